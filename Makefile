@@ -1,0 +1,22 @@
+# The two set-up commands: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+BUILD_TYPE ?= RelWithDebInfo
+
+.PHONY: run test deps build clean
+
+deps:
+	scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	$(BUILD)/ovu.dev
+
+test: build
+	scripts/run-tests $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

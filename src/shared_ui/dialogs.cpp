@@ -1,0 +1,68 @@
+#include "shared_ui/dialogs.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+namespace shared_ui {
+
+int Dialogs::message_box(const wxString& message, const wxString& caption, long style,
+                         wxWindow* parent) {
+    return wxMessageBox(message, caption, style, parent);
+}
+
+bool Dialogs::get_text(const wxString& message, const wxString& caption,
+                       const wxString& default_value, wxWindow* parent, wxString& result) {
+    wxTextEntryDialog dlg(parent, message, caption, default_value);
+    if (dlg.ShowModal() != wxID_OK) return false;
+    result = dlg.GetValue();
+    return true;
+}
+
+wxString Dialogs::file_selector(const wxString& message, const wxString& default_dir,
+                                const wxString& default_file, const wxString& wildcard, long flags,
+                                wxWindow* parent) {
+    return wxFileSelector(message, default_dir, default_file, wxEmptyString, wildcard, flags,
+                          parent);
+}
+
+wxString Dialogs::dir_selector(const wxString& message, const wxString& default_dir,
+                               wxWindow* parent) {
+    return wxDirSelector(message, default_dir, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+}
+
+bool Dialogs::launch_default(const wxString& file_or_url) {
+    if (file_or_url.StartsWith("http://") || file_or_url.StartsWith("https://") ||
+        file_or_url.StartsWith("mailto:")) {
+        return wxLaunchDefaultBrowser(file_or_url);
+    }
+    return wxLaunchDefaultApplication(file_or_url);
+}
+
+bool Dialogs::launch_detached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return false;
+    std::vector<wxString> owned;
+    owned.reserve(argv.size());
+    for (const auto& a : argv) owned.push_back(wxString::FromUTF8(a));
+    std::vector<const wchar_t*> args;
+    for (const auto& a : owned) args.push_back(a.wc_str());
+    args.push_back(nullptr);
+    return wxExecute(args.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER) > 0;
+}
+
+namespace {
+std::unique_ptr<Dialogs>& current() {
+    static std::unique_ptr<Dialogs> instance = std::make_unique<Dialogs>();
+    return instance;
+}
+}  // namespace
+
+Dialogs& dialogs() { return *current(); }
+
+void set_dialogs(std::unique_ptr<Dialogs> replacement) {
+    current() = replacement ? std::move(replacement) : std::make_unique<Dialogs>();
+}
+
+}  // namespace shared_ui

@@ -1,0 +1,40 @@
+#pragma once
+// Every modal question, message box, file chooser and program launch goes through this one
+// interface, so tests can answer them without a modal window ever blocking.
+#include <wx/string.h>
+#include <wx/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace shared_ui {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // wxMessageBox semantics: returns wxOK, wxYES, wxNO or wxCANCEL.
+    virtual int message_box(const wxString& message, const wxString& caption, long style,
+                            wxWindow* parent);
+    // Text entry; returns false when the user cancels.
+    virtual bool get_text(const wxString& message, const wxString& caption,
+                          const wxString& default_value, wxWindow* parent, wxString& result);
+    // File chooser (wxFileSelector semantics); empty when cancelled.
+    virtual wxString file_selector(const wxString& message, const wxString& default_dir,
+                                   const wxString& default_file, const wxString& wildcard,
+                                   long flags, wxWindow* parent);
+    // Folder chooser; empty when cancelled.
+    virtual wxString dir_selector(const wxString& message, const wxString& default_dir,
+                                  wxWindow* parent);
+    // Opens a file or URL with its default program, without waiting for it.
+    virtual bool launch_default(const wxString& file_or_url);
+    // Starts a program detached, by argument vector (no shell), without waiting for it.
+    virtual bool launch_detached(const std::vector<std::string>& argv);
+};
+
+// The dialogs in force; the real ones unless a test set others.
+Dialogs& dialogs();
+// Replaces the dialogs in force (tests); nullptr restores the real ones.
+void set_dialogs(std::unique_ptr<Dialogs> replacement);
+
+}  // namespace shared_ui
