@@ -1,0 +1,371 @@
+#include "vorpel_helpers/xml.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+namespace vorpel_helpers::xml {
+
+namespace {
+
+const xmlChar* xc(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+std::string str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
+
+void ensure_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+struct CtxtFree {
+    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+struct XPathCtxtFree {
+    void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
+};
+struct XPathObjFree {
+    void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
+};
+struct XmlCharFree {
+    void operator()(xmlChar* s) const { xmlFree(s); }
+};
+struct BufferFree {
+    void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
+};
+
+// The first error of a parse, kept instead of libxml2's default print to standard error.
+struct ErrorCollector {
+    std::string message;
+};
+
+void on_structured_error(void* user, xmlError* error) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(user);
+    if (ctxt == nullptr || ctxt->_private == nullptr || error == nullptr) return;
+    if (error->level < XML_ERR_ERROR) return;
+    auto* collector = static_cast<ErrorCollector*>(ctxt->_private);
+    if (!collector->message.empty()) return;
+    std::string text = error->message ? error->message : "unknown error";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    collector->message =
+        text + ", line " + std::to_string(error->line) + ", column " + std::to_string(error->int2);
+}
+
+void ignore_message(void*, const char*, ...) {}
+
+bool is_text(const xmlNode* n) {
+    return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE;
+}
+
+DocPtr parse_memory(std::string_view text, const std::string& name) {
+    ensure_init();
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) throw ParseError("document too large");
+    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
+    if (!ctxt) throw std::bad_alloc();
+    ErrorCollector collector;
+    ctxt->_private = &collector;
+    ctxt->sax->serror = &on_structured_error;
+    ctxt->sax->error = &ignore_message;
+    ctxt->sax->warning = &ignore_message;
+    // Comments are never part of a setting: the parser does not even build them, so text
+    // around a comment reads as one text.
+    ctxt->sax->comment = nullptr;
+    ctxt->vctxt.error = &ignore_message;
+    ctxt->vctxt.warning = &ignore_message;
+    // No NOENT and no DTDLOAD: entities stay references and no outside file is ever read.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA;
+    xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()),
+                                    name.c_str(), nullptr, options);
+    DocPtr owned(doc);
+    if (!owned || !ctxt->wellFormed) {
+        std::string message = collector.message;
+        if (message.empty()) message = "Document is empty or not well-formed";
+        throw ParseError(message);
+    }
+    if (xmlDocGetRootElement(owned.get()) == nullptr)
+        throw ParseError("Document has no root element");
+    return owned;
+}
+
+std::string save(xmlDoc* doc, xmlNode* node, const SerializeOptions& options) {
+    ensure_init();
+    std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
+    if (!buffer) throw std::bad_alloc();
+    int flags = 0;
+    if (options.pretty) flags |= XML_SAVE_FORMAT;
+    if (!options.declaration) flags |= XML_SAVE_NO_DECL;
+    xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), options.encoding.c_str(), flags);
+    if (save == nullptr)
+        throw std::runtime_error("Cannot serialise XML as " + options.encoding + ".");
+    if (node == nullptr) {
+        xmlSaveDoc(save, doc);
+    } else {
+        if (options.declaration) {
+            // xmlSaveTree never writes a declaration; write one of our own.
+            xmlBufferCat(buffer.get(),
+                         xc("<?xml version=\"1.0\" encoding=\"" + options.encoding + "\"?>\n"));
+        }
+        xmlSaveTree(save, node);
+    }
+    xmlSaveClose(save);
+    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                    static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    if (options.pretty && !out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
+
+// Writes `content` beside `path` and renames it over `path`, so a reader never sees half a file.
+void replace_file(const std::filesystem::path& path, const std::string& content) {
+    namespace fs = std::filesystem;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    fs::path tmp = folder / ("." + path.filename().string() + ".tmp");
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw std::system_error(errno, std::generic_category(), "Cannot write " + tmp.string());
+        out << content;
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ignored;
+            fs::remove(tmp, ignored);
+            throw std::system_error(EIO, std::generic_category(), "Cannot write " + tmp.string());
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        throw fs::filesystem_error("Cannot replace file", path, ec);
+    }
+}
+
+}  // namespace
+
+void DocFree::operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+
+// ------------------------------------------------------------------------------ Element
+
+Element::Element(xmlNode* node) : node_(node) {}
+
+std::string Element::tag() const { return str(node_->name); }
+
+std::optional<std::string> Element::text() const {
+    std::optional<std::string> out;
+    for (xmlNode* n = node_->children; n != nullptr; n = n->next) {
+        if (is_text(n)) {
+            if (!out) out.emplace();
+            *out += str(n->content);
+        } else if (n->type == XML_ELEMENT_NODE || n->type == XML_PI_NODE) {
+            break;
+        }
+        // Entity references are never expanded: they contribute nothing.
+    }
+    return out;
+}
+
+void Element::set_text(const std::optional<std::string>& text) {
+    xmlNode* n = node_->children;
+    while (n != nullptr && n->type != XML_ELEMENT_NODE && n->type != XML_PI_NODE) {
+        xmlNode* next = n->next;
+        if (is_text(n)) {
+            xmlUnlinkNode(n);
+            xmlFreeNode(n);
+        }
+        n = next;
+    }
+    if (!text) return;
+    xmlNode* t = xmlNewDocTextLen(node_->doc, xc(*text), static_cast<int>(text->size()));
+    if (node_->children == nullptr) {
+        xmlAddChild(node_, t);
+    } else {
+        xmlAddPrevSibling(node_->children, t);
+    }
+}
+
+std::optional<std::string> Element::get(std::string_view name) const {
+    const std::string key(name);
+    if (xmlHasProp(node_, xc(key)) == nullptr) return std::nullopt;
+    std::unique_ptr<xmlChar, XmlCharFree> v(xmlGetProp(node_, xc(key)));
+    return str(v.get());
+}
+
+void Element::set(std::string_view name, std::string_view value) {
+    xmlSetProp(node_, xc(std::string(name)), xc(std::string(value)));
+}
+
+void Element::remove_attribute(std::string_view name) {
+    if (xmlAttr* a = xmlHasProp(node_, xc(std::string(name)))) xmlRemoveProp(a);
+}
+
+std::vector<std::pair<std::string, std::string>> Element::attributes() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (xmlAttr* a = node_->properties; a != nullptr; a = a->next) {
+        std::unique_ptr<xmlChar, XmlCharFree> v(xmlNodeListGetString(node_->doc, a->children, 1));
+        out.emplace_back(str(a->name), str(v.get()));
+    }
+    return out;
+}
+
+std::vector<Element> Element::children() const {
+    std::vector<Element> out;
+    for (xmlNode* n = node_->children; n != nullptr; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE) out.emplace_back(n);
+    }
+    return out;
+}
+
+Element Element::parent() const {
+    if (node_->parent == nullptr || node_->parent->type != XML_ELEMENT_NODE) return Element();
+    return Element(node_->parent);
+}
+
+Element Element::find(std::string_view tag) const {
+    for (xmlNode* n = node_->children; n != nullptr; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE && str(n->name) == tag) return Element(n);
+    }
+    return Element();
+}
+
+std::vector<Element> Element::findall(std::string_view tag) const {
+    std::vector<Element> out;
+    for (const Element& c : children()) {
+        if (c.tag() == tag) out.push_back(c);
+    }
+    return out;
+}
+
+std::optional<std::string> Element::findtext(std::string_view tag) const {
+    const Element e = find(tag);
+    if (!e) return std::nullopt;
+    return e.text();
+}
+
+Element Element::append(std::string_view tag, const std::optional<std::string>& text) {
+    xmlNode* n = xmlNewDocNode(node_->doc, nullptr, xc(std::string(tag)), nullptr);
+    if (n == nullptr) throw std::bad_alloc();
+    xmlAddChild(node_, n);
+    Element child(n);
+    if (text) child.set_text(text);
+    return child;
+}
+
+Element Element::append_copy(const Element& other) {
+    xmlNode* copy = xmlDocCopyNode(other.node_, node_->doc, 1);
+    if (copy == nullptr) throw std::bad_alloc();
+    xmlAddChild(node_, copy);
+    return Element(copy);
+}
+
+void Element::remove(Element child) {
+    if (!child || child.node_->parent != node_) return;
+    xmlUnlinkNode(child.node_);
+    xmlFreeNode(child.node_);
+}
+
+namespace {
+
+void on_xpath_error(void* user, xmlError* error) {
+    auto* message = static_cast<std::string*>(user);
+    if (message->empty() && error != nullptr && error->message != nullptr) {
+        *message = error->message;
+        while (!message->empty() && message->back() == '\n') message->pop_back();
+    }
+}
+
+std::unique_ptr<xmlXPathObject, XPathObjFree> evaluate(xmlNode* node, std::string_view expr) {
+    ensure_init();
+    std::unique_ptr<xmlXPathContext, XPathCtxtFree> ctx(xmlXPathNewContext(node->doc));
+    if (!ctx) throw std::bad_alloc();
+    ctx->node = node;
+    std::string message;
+    ctx->userData = &message;
+    ctx->error = &on_xpath_error;
+    const std::string e(expr);
+    std::unique_ptr<xmlXPathObject, XPathObjFree> result(xmlXPathEvalExpression(xc(e), ctx.get()));
+    if (!result) throw XPathError("Invalid XPath expression " + e + ": " + message);
+    return result;
+}
+
+}  // namespace
+
+std::vector<Element> Element::xpath(std::string_view expr) const {
+    auto result = evaluate(node_, expr);
+    std::vector<Element> out;
+    if (result->type != XPATH_NODESET || result->nodesetval == nullptr) return out;
+    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+        xmlNode* n = result->nodesetval->nodeTab[i];
+        if (n != nullptr && n->type == XML_ELEMENT_NODE) out.emplace_back(n);
+    }
+    return out;
+}
+
+std::vector<std::string> Element::xpath_strings(std::string_view expr) const {
+    auto result = evaluate(node_, expr);
+    std::vector<std::string> out;
+    if (result->type == XPATH_NODESET) {
+        if (result->nodesetval == nullptr) return out;
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            std::unique_ptr<xmlChar, XmlCharFree> v(
+                xmlXPathCastNodeToString(result->nodesetval->nodeTab[i]));
+            out.push_back(str(v.get()));
+        }
+        return out;
+    }
+    std::unique_ptr<xmlChar, XmlCharFree> v(xmlXPathCastToString(result.get()));
+    out.push_back(str(v.get()));
+    return out;
+}
+
+std::string Element::to_string(const SerializeOptions& options) const {
+    return save(node_->doc, node_, options);
+}
+
+// -------------------------------------------------------------------------- ElementTree
+
+ElementTree::ElementTree(std::string_view root_tag) {
+    ensure_init();
+    doc_.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+    if (!doc_) throw std::bad_alloc();
+    xmlNode* root = xmlNewDocNode(doc_.get(), nullptr, xc(std::string(root_tag)), nullptr);
+    if (root == nullptr) throw std::bad_alloc();
+    xmlDocSetRootElement(doc_.get(), root);
+}
+
+ElementTree ElementTree::parse_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) throw IOError("Cannot read " + path.string() + ": " + ec.message());
+    if (size > max_bytes) throw IOError("Cannot read " + path.string() + ": file too large");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw IOError("Cannot read " + path.string());
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) throw IOError("Cannot read " + path.string());
+    return ElementTree(parse_memory(buffer.str(), path.string()));
+}
+
+ElementTree ElementTree::parse_text(std::string_view text, std::string_view name) {
+    return ElementTree(parse_memory(text, std::string(name)));
+}
+
+Element ElementTree::root() const {
+    if (!doc_) return Element();
+    return Element(xmlDocGetRootElement(doc_.get()));
+}
+
+std::string ElementTree::to_string(const SerializeOptions& options) const {
+    return save(doc_.get(), nullptr, options);
+}
+
+void ElementTree::write(const std::filesystem::path& path, const SerializeOptions& options) const {
+    replace_file(path, to_string(options));
+}
+
+}  // namespace vorpel_helpers::xml

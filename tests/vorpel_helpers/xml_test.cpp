@@ -1,0 +1,146 @@
+#include "vorpel_helpers/xml.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_paths.h"
+
+namespace xml = vorpel_helpers::xml;
+using ovu_test::TempDir;
+
+namespace {
+
+std::vector<std::string> tags(const std::vector<xml::Element>& elements) {
+    std::vector<std::string> out;
+    for (const auto& e : elements) out.push_back(e.tag());
+    return out;
+}
+
+}  // namespace
+
+TEST(Xml, TextIsWhatPrecedesTheFirstChildElement) {
+    const auto tree = xml::ElementTree::parse_text(
+        "<r><empty/><pair></pair><lead>a<b/>tail</lead><only><c/>x</only>"
+        "<blank>  </blank><cdata><![CDATA[<x> & y]]></cdata><amp>a&amp;b</amp></r>");
+    const auto r = tree.root();
+    struct Case {
+        const char* tag;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"empty", std::nullopt}, {"pair", std::nullopt}, {"lead", "a"},  {"only", std::nullopt},
+        {"blank", "  "},         {"cdata", "<x> & y"},   {"amp", "a&b"},
+    };
+    for (const auto& c : cases) {
+        const auto e = r.find(c.tag);
+        ASSERT_TRUE(e) << c.tag;
+        EXPECT_EQ(e.text(), c.text) << c.tag;
+    }
+}
+
+TEST(Xml, BlankTextAndCommentsAreDropped) {
+    const auto tree = xml::ElementTree::parse_text(
+        "<?xml version=\"1.0\"?>\n<!-- head -->\n<conf>\n  <!-- c1 -->\n  <a>1<!-- mid -->2</a>\n"
+        "  <b><!-- only --></b>\n</conf>\n");
+    const auto root = tree.root();
+    EXPECT_EQ(root.tag(), "conf");
+    EXPECT_EQ(root.text(), std::nullopt);
+    EXPECT_EQ(tags(root.children()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(root.find("a").text(), "12");
+    EXPECT_EQ(root.find("b").text(), std::nullopt);
+    EXPECT_EQ(root.to_string(), "<conf><a>12</a><b/></conf>");
+}
+
+TEST(Xml, AttributesKeepDocumentOrder) {
+    const auto tree = xml::ElementTree::parse_text("<m z=\"1\" a=\"&lt;2\" m=\"\"/>");
+    const auto root = tree.root();
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(root.attributes(), (Pairs{{"z", "1"}, {"a", "<2"}, {"m", ""}}));
+    EXPECT_EQ(root.get("m"), "");
+    EXPECT_EQ(root.get("nope"), std::nullopt);
+}
+
+TEST(Xml, XPathQueriesOfTheConversion) {
+    const auto tree = xml::ElementTree::parse_text(
+        "<conf><sites_path>x</sites_path><modules><module type=\"cam\"><name label=\"Entry\">cam1"
+        "</name></module><other/><module type=\"rcv\"><name label=\"r\">rcv1</name></module>"
+        "</modules></conf>");
+    const auto root = tree.root();
+    EXPECT_EQ(tags(root.xpath("./*")), (std::vector<std::string>{"sites_path", "modules"}));
+    const auto modules = root.find("modules").xpath("module");
+    ASSERT_EQ(modules.size(), 2u);
+    EXPECT_EQ(modules[0].xpath_strings("@type"), std::vector<std::string>{"cam"});
+    EXPECT_EQ(modules[0].xpath_strings("name/@label"), std::vector<std::string>{"Entry"});
+    EXPECT_EQ(modules[1].xpath_strings("@missing"), std::vector<std::string>{});
+    EXPECT_EQ(root.xpath_strings("count(modules/module)"), std::vector<std::string>{"2"});
+    EXPECT_THROW(root.xpath("]["), xml::XPathError);
+}
+
+TEST(Xml, EntitiesAreNeitherExpandedNorLoaded) {
+    TempDir dir;
+    ovu_test::write_file(dir / "secret.txt", "SECRET");
+    const std::string doc =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n"
+        "<!ENTITY ext SYSTEM \"" +
+        (dir / "secret.txt").string() +
+        "\">\n"
+        "<!ENTITY int \"INTERNAL\">\n]>\n<r><a>x&ext;y</a><b>&int;</b></r>";
+    const auto tree = xml::ElementTree::parse_text(doc);
+    const auto root = tree.root();
+    EXPECT_EQ(root.find("a").text(), "xy");
+    EXPECT_EQ(root.find("b").text(), std::nullopt);
+    EXPECT_EQ(root.to_string().find("SECRET"), std::string::npos);
+}
+
+TEST(Xml, ParseFaultsAreTold) {
+    try {
+        xml::ElementTree::parse_text("abc");
+        FAIL() << "no error";
+    } catch (const xml::ParseError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(xml::ElementTree::parse_text("<a><b></a>"), xml::ParseError);
+    EXPECT_THROW(xml::ElementTree::parse_text(""), xml::ParseError);
+
+    TempDir dir;
+    EXPECT_THROW(xml::ElementTree::parse_file(dir / "missing.xml"), xml::IOError);
+    ovu_test::write_file(dir / "big.xml", "<a>0123456789</a>");
+    EXPECT_THROW(xml::ElementTree::parse_file(dir / "big.xml", 10), xml::IOError);
+    EXPECT_EQ(xml::ElementTree::parse_file(dir / "big.xml").root().text(), "0123456789");
+}
+
+TEST(Xml, BuildSerialiseAndWriteBack) {
+    xml::ElementTree tree("i-message");
+    auto root = tree.root();
+    root.set("type", "conf");
+    auto body = root.append("body", "Grüße <&>");
+    body.append("lane", "1").set("num", "2");
+    body.set_text("new");
+    EXPECT_EQ(body.text(), "new");
+    auto gone = root.append("gone");
+    root.remove(gone);
+
+    const auto other = xml::ElementTree::parse_text("<copy a=\"1\"><x>y</x></copy>");
+    root.append_copy(other.root());
+
+    const std::string expected =
+        "<i-message type=\"conf\"><body>new<lane num=\"2\">1</lane></body>"
+        "<copy a=\"1\"><x>y</x></copy></i-message>";
+    EXPECT_EQ(root.to_string(), expected);
+
+    body.set_text(std::nullopt);
+    EXPECT_EQ(body.text(), std::nullopt);
+    body.set_text("Grüße <&>");
+
+    TempDir dir;
+    const auto path = dir / "out.xml";
+    ovu_test::write_file(path, "old content");
+    tree.write(path);
+    const auto back = xml::ElementTree::parse_file(path);
+    EXPECT_EQ(back.root().find("body").text(), "Grüße <&>");
+    EXPECT_EQ(back.root().find("copy").findtext("x"), "y");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    const std::string text = ovu_test::read_file(path);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Grüße &lt;&amp;&gt;"), std::string::npos) << text;
+}
