@@ -1,0 +1,39 @@
+#pragma once
+// Grammars of the typed text fields of module pages: what a whole number, a decimal number, a
+// port, a list of whole numbers and an IPv4 address look like. The pages colour their fields by
+// these answers, and the module table types a field's text by them, so both agree.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace helpers::validators {
+
+// The text without the blanks (space, tab, line breaks) around it.
+std::string_view strip_blanks(std::string_view text);
+
+// Blanks around, an optional sign, then one or more decimal digits; nothing else.
+bool is_whole_number(std::string_view text);
+
+// A whole number that also fits a signed 64-bit integer (what a module table can hold).
+std::optional<std::int64_t> parse_whole_number(std::string_view text);
+
+// Blanks around, an optional sign, then digits with an optional decimal point (at least one
+// digit) and an optional exponent, or one of inf, infinity, nan in any letter case.
+bool is_decimal_number(std::string_view text);
+
+// The value of a decimal number; a value beyond the floating-point range reads as infinity
+// (or zero when it is too small).
+std::optional<double> parse_decimal_number(std::string_view text);
+
+// One or more ASCII digits and nothing else.
+bool is_digits(std::string_view text);
+
+// Validity of the typed fields; each answers for the whole text of a field.
+bool valid_int(std::string_view text);    // empty, or a whole number in the 64-bit range
+bool valid_float(std::string_view text);  // empty, or a decimal number
+bool valid_port(std::string_view text);   // digits only, 0 to 65535; never empty
+bool valid_list(std::string_view text);   // comma-separated, each empty or -?digits
+bool valid_ip(std::string_view text, bool allow_empty);  // four whole numbers 0..255
+
+}  // namespace helpers::validators

@@ -1,0 +1,88 @@
+#include "helpers/validators.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace v = helpers::validators;
+
+namespace {
+
+struct Case {
+    std::string text;
+    bool valid;
+};
+
+void expect_cases(const char* what, bool (*check)(std::string_view), const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(check(c.text), c.valid) << what << " of \"" << c.text << "\"";
+    }
+}
+
+const std::string nines30(30, '9');
+
+TEST(Validators, WholeNumbersOfTheIntField) {
+    expect_cases("int", v::valid_int,
+                 {{"", true}, {"42", true}, {"-7", true}, {"+7", true}, {" 42 ", true},
+                  {"9223372036854775807", true}, {"-9223372036854775808", true},
+                  // Beyond 64 bits a module table cannot hold the number.
+                  {nines30, false}, {"9223372036854775808", false},
+                  {"4.2", false}, {"abc", false}, {" ", false}, {"-", false}, {"- 7", false},
+                  {"1e3", false}, {"1_000", false}});
+}
+
+TEST(Validators, DecimalNumbers) {
+    expect_cases("float", v::valid_float,
+                 {{"", true}, {"3", true}, {"-0.5", true}, {".5", true}, {"5.", true},
+                  {"1e3", true}, {"2.5E-3", true}, {"1e999", true}, {"nan", true}, {"inf", true},
+                  {"-Infinity", true}, {" +1.5 ", true}, {nines30, true},
+                  {"1,5", false}, {"abc", false}, {".", false}, {"e5", false}, {"1e", false},
+                  {"1e+", false}, {" ", false}, {"infinit", false}, {"1.2.3", false}});
+}
+
+TEST(Validators, Ports) {
+    expect_cases("port", v::valid_port,
+                 {{"", false}, {"0", true}, {"80", true}, {"00080", true}, {"65535", true},
+                  {"0000000000065535", true}, {"65536", false}, {"-1", false}, {"+80", false},
+                  {" 80", false}, {"8 0", false}, {std::string(20, '9'), false}});
+}
+
+TEST(Validators, ListsOfWholeNumbers) {
+    expect_cases("list", v::valid_list,
+                 {{"", true}, {"1,2,3", true}, {"-1,2", true}, {"1,,2", true}, {"1,2,", true},
+                  {"1, 2", false}, {"+1", false}, {"1.5", false}, {"-", false}, {"--5", false},
+                  {nines30, false}});
+}
+
+TEST(Validators, Ipv4Addresses) {
+    const std::vector<Case> strict = {
+        {"1.2.3.4", true},     {"001.002.003.004", true}, {" 1.2.3.4", true},
+        {"+1.2.3.4", true},    {"1.2.3", false},          {"1.2.3.4.5", false},
+        {"1.2.3.", false},     {"1.2.3.256", false},      {"-1.2.3.4", false},
+        {"1.2.3.a", false},    {"", false},               {" ", false},
+        {"1.2.3." + nines30, false}};
+    for (const Case& c : strict) EXPECT_EQ(v::valid_ip(c.text, false), c.valid) << c.text;
+    EXPECT_TRUE(v::valid_ip("", true));
+    EXPECT_FALSE(v::valid_ip(" ", true));
+    EXPECT_TRUE(v::valid_ip("10.0.0.1", true));
+}
+
+TEST(Validators, ParsesNumbersAsTheFieldsShowThem) {
+    EXPECT_EQ(v::parse_whole_number(" 08 "), 8);
+    EXPECT_EQ(v::parse_whole_number("+7"), 7);
+    EXPECT_EQ(v::parse_whole_number("-9223372036854775808"), INT64_MIN);
+    EXPECT_FALSE(v::parse_whole_number("9223372036854775808"));
+    EXPECT_EQ(v::parse_decimal_number("1.50"), 1.5);
+    EXPECT_EQ(v::parse_decimal_number(" +5. "), 5.0);
+    EXPECT_EQ(v::parse_decimal_number("-.25e1"), -2.5);
+    EXPECT_EQ(v::parse_decimal_number("1e999"), INFINITY);
+    EXPECT_EQ(v::parse_decimal_number("-1e999"), -INFINITY);
+    EXPECT_EQ(v::parse_decimal_number("0.0000001e-999"), 0.0);
+    EXPECT_EQ(v::parse_decimal_number("-INFINITY"), -INFINITY);
+    EXPECT_TRUE(std::isnan(*v::parse_decimal_number("NaN")));
+    EXPECT_FALSE(v::parse_decimal_number("e5"));
+}
+
+}  // namespace
