@@ -89,9 +89,12 @@ std::string read_version_file(const fs::path& file) {
     const fs::file_status status = fs::status(file, ec);
     if (status.type() == fs::file_type::not_found) return {};
     auto fail = [&](const std::string& why) {
-        vorpel_helpers::log::get_logger().error("The version file " + file.string() +
-                                                " cannot be read: " + why +
-                                                ". The version is left empty.");
+        const std::string message = "The version file " + file.string() + " cannot be read: " +
+                                    why + ". The version is left empty.";
+        auto& logger = vorpel_helpers::log::get_logger();
+        logger.error(message);
+        // This runs before logging is set up; without outputs the record would be lost.
+        if (logger.handlers().empty()) std::cerr << message << std::endl;
         return std::string{};
     };
     if (ec) return fail(ec.message());
