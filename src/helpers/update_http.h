@@ -1,0 +1,90 @@
+#pragma once
+// HTTP GET for the update server, over libcurl: bounded waits, capped replies, redirects only
+// to http/https and only a few of them, and a download whose body is read only when the caller
+// asks for it (the headers arrive first).
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace helpers::update_http {
+
+// The server could not be reached, or it did not answer in time.
+class ConnectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The configured proxy could not be reached or refused the request.
+class ProxyError : public ConnectionError {
+public:
+    using ConnectionError::ConnectionError;
+};
+
+// The reply started but was not received whole (cut short, too large, stalled).
+class TransferError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Limits {
+    std::chrono::milliseconds connect_timeout{10'000};
+    // Longest wait for the headers, and again for the whole body once it is asked for.
+    std::chrono::milliseconds total_timeout{30'000};
+    // Longest time without a single byte arriving while the body is read.
+    std::chrono::milliseconds stall_timeout{30'000};
+    std::uint64_t max_bytes = 1 << 20;
+    long max_redirects = 5;
+};
+
+// Limits of an update query (a short text reply).
+Limits query_limits();
+// Limits of an installer download.
+Limits download_limits();
+
+// Percent-encodes the characters that may not stand in a URL (blanks, quotes, angle brackets,
+// control and non-ASCII bytes, ...); every character that may stand in a URL is kept, so an
+// address built by concatenation means what it says.
+std::string encode_url(std::string_view url);
+
+// A GET whose status line and headers have arrived; the body waits until read_body.
+class Download {
+public:
+    // Sends the request and returns once the final reply's headers are in. Throws
+    // ConnectionError (ProxyError) when the server cannot be reached or does not answer in time.
+    Download(const std::string& url, const Limits& limits);
+    ~Download();
+    Download(const Download&) = delete;
+    Download& operator=(const Download&) = delete;
+
+    long status() const;
+    // The value of header `name` (any letter case) of the final reply, if it was sent.
+    std::optional<std::string> header(std::string_view name) const;
+    // The charset named by the reply's Content-Type, empty when none.
+    std::string charset() const;
+
+    // Reads the body and hands it on in pieces of exactly `piece_size` bytes, the last one
+    // shorter. An exception thrown by `on_piece` ends the transfer and reaches the caller.
+    // Throws TransferError or ConnectionError when the body does not arrive whole.
+    void read_body(const std::function<void(std::string_view)>& on_piece,
+                   std::size_t piece_size = 1024);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+struct Reply {
+    long status = 0;
+    std::string body;
+    std::string charset;
+};
+
+// A whole GET: status and body.
+Reply get(const std::string& url, const Limits& limits = query_limits());
+
+}  // namespace helpers::update_http
