@@ -155,3 +155,31 @@ TEST(Units, OnlyListedTagsAreConverted) {
     EXPECT_EQ(c::unit_quantity("wim-t"), std::nullopt);
     EXPECT_EQ(c::unit_quantity("wim-lane"), std::nullopt);
 }
+
+namespace {
+
+// Width and height from a PNG file's header chunk.
+std::pair<int, int> png_size(const fs::path& file) {
+    const std::string data = ovu_test::read_file(file);
+    if (data.size() < 24 || data.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be32 = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(data[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+}  // namespace
+
+// Every resource the constants name is in the program folder of the build.
+TEST(ConstsInit, BuildHoldsTheNamedResources) {
+    c::init(ovu_test::build_dir());
+    std::vector<fs::path> files = {c::ICON(), c::CAMERA_IMAGE(), c::PLACEHOLDER_IMAGE(),
+                                   c::SOUND_CONNECTED(), c::DOCUMENTATION()};
+    for (const auto& [state, file] : c::LEDS()) files.push_back(file);
+    for (const auto& [index, file] : c::SQUARES()) files.push_back(file);
+    for (const auto& file : files) EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    // The lane schematic lays the camera icon out as 48 x 38 pixels.
+    EXPECT_EQ(png_size(c::CAMERA_IMAGE()), std::make_pair(48, 38));
+}
