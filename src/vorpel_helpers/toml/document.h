@@ -20,6 +20,7 @@ class Value;
 class Array;
 class Table;
 struct Entry;
+struct DateTimeAccess;
 
 // ---------------------------------------------------------------- errors
 
@@ -91,6 +92,7 @@ public:
     friend bool operator==(const DateTime& a, const DateTime& b);
 
 private:
+    friend struct DateTimeAccess;  // the parser builds canonical values directly
     DateTime(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
     Kind kind_ = Kind::LocalDate;
     std::string text_;

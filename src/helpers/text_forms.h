@@ -1,0 +1,35 @@
+#pragma once
+// The fixed text forms in which configuration files, the service and the user see values:
+// floats written with the shortest digits that read back to the same number ("1e-05",
+// "100000.0"), booleans as "True"/"False" where a text wants them, rounding with ties to even.
+// Everything here is independent of the process locale (the GUI sets one).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace helpers::text_forms {
+
+// Shortest text that reads back as the same double. Fixed-point with at least one digit after
+// the point for zero and magnitudes in [1e-4, 1e16); otherwise a mantissa, "e", a sign and at
+// least two exponent digits. "inf", "-inf", "nan" for the special values.
+std::string float_repr(double value);
+
+// "True" or "False".
+std::string bool_text(bool value);
+
+// The integer of a text: blanks around it, an optional sign, decimal digits with single
+// underscores between digits. Empty when the text is not such a number or does not fit.
+std::optional<std::int64_t> parse_int(std::string_view text);
+
+// The float of a text: blanks around it, an optional sign, then digits with an optional point
+// and exponent (single underscores between digits allowed), or "inf"/"infinity"/"nan" in any
+// letter case. Empty when the text is not such a number.
+std::optional<double> parse_float(std::string_view text);
+
+// `value` rounded to `places` decimal places, an exact tie going to the even digit. The
+// decision is made on the exact binary value (2.675 is slightly below the tie and gives 2.67).
+// `places` below 0 counts as 0; infinities and not-a-number come back unchanged.
+double round_half_even(double value, int places);
+
+}  // namespace helpers::text_forms

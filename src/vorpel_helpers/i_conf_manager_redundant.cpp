@@ -1,0 +1,71 @@
+// Removal of the module-table keys that repeat DEFAULT.
+#include <algorithm>
+
+#include "vorpel_helpers/i_conf_manager.h"
+#include "vorpel_helpers/log.h"
+
+namespace vorpel_helpers::i_conf_manager {
+
+namespace {
+
+bool is_password_key(std::string_view key)
+{
+    std::string lower(key);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return lower.find("pass") != std::string::npos;
+}
+
+}  // namespace
+
+std::string log_value_text(std::string_view key, const toml::Value& value)
+{
+    if (is_password_key(key)) {
+        return "***";
+    }
+    if (value.is_string()) {
+        return value.as_string();
+    }
+    return toml::write_value(value);
+}
+
+void remove_redundant_keys(TOMLDocument& conf)
+{
+    auto& logger = log::get_logger();
+    const toml::Value* defaults_value = conf.find(SEC_DEFAULT);
+    if (defaults_value == nullptr) {
+        logger.warning("Removing duplicated keys skipped because DEFAULT section is missing.");
+        return;
+    }
+    if (!defaults_value->is_table()) {
+        logger.error(std::string("Key ") + SEC_DEFAULT + " is not under a section!");
+        return;
+    }
+    const toml::Table& defaults_table = defaults_value->as_table();
+
+    // Collected first and removed after the scan, so every log line precedes the first change.
+    std::vector<std::pair<std::string, std::string>> removals;
+    for (const auto& [name, value] : conf) {
+        if (name == SEC_DEFAULT || name == SEC_GLOBAL) {
+            continue;
+        }
+        if (!value.is_table()) {
+            logger.error("Key " + name + " is not under a section!");
+            continue;
+        }
+        for (const auto& [key, module_value] : value.as_table()) {
+            const toml::Value* default_value = defaults_table.find(key);
+            if (default_value != nullptr && module_value == *default_value) {
+                removals.emplace_back(name, key);
+                logger.info("Removed " + name + ":" + key + " since it has same value as default (" +
+                            log_value_text(key, module_value) + ")");
+            }
+        }
+    }
+    for (const auto& [name, key] : removals) {
+        conf.at(name).as_table().erase(key);
+    }
+}
+
+}  // namespace vorpel_helpers::i_conf_manager
