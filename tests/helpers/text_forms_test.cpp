@@ -1,0 +1,144 @@
+#include "helpers/text_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tf = helpers::text_forms;
+
+TEST(TextForms, FloatReprUsesShortestDigitsAndFixedFormBoundaries)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {5.0, "5.0"},
+        {100000.0, "100000.0"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {0.000015, "1.5e-05"},
+        {-0.00001, "-1e-05"},
+        {123.456, "123.456"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1e16, "1e+16"},
+        {1.5e300, "1.5e+300"},
+        {1e-300, "1e-300"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tf::float_repr(c.value), c.text) << c.text;
+    }
+}
+
+TEST(TextForms, FloatReprReadsBackExactly)
+{
+    for (const double v : {0.2, 1.0 / 3.0, 2.5e-7, 6.02214076e23, -1234.5678, 1e15 + 0.5}) {
+        const auto back = tf::parse_float(tf::float_repr(v));
+        ASSERT_TRUE(back.has_value()) << tf::float_repr(v);
+        EXPECT_EQ(*back, v) << tf::float_repr(v);
+    }
+}
+
+TEST(TextForms, BoolText)
+{
+    EXPECT_EQ(tf::bool_text(true), "True");
+    EXPECT_EQ(tf::bool_text(false), "False");
+}
+
+TEST(TextForms, ParseInt)
+{
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> value;
+    } cases[] = {
+        {"12", 12},
+        {" -7 ", -7},
+        {"+3", 3},
+        {"007", 7},
+        {"1_000", 1000},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"_1", std::nullopt},
+        {"1_", std::nullopt},
+        {"1__0", std::nullopt},
+        {"0x10", std::nullopt},
+        {"12 3", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tf::parse_int(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(TextForms, ParseFloat)
+{
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"2.5", 2.5},
+        {"-5", -5.0},
+        {" 1e-5 ", 1e-5},
+        {"1E5", 1e5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"+1_0.2_5", 10.25},
+        {"1e999", std::numeric_limits<double>::infinity()},
+        {"-1e999", -std::numeric_limits<double>::infinity()},
+        {"1e-999", 0.0},
+        {"Infinity", std::numeric_limits<double>::infinity()},
+        {"-inf", -std::numeric_limits<double>::infinity()},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"1e", std::nullopt},
+        {"abc", std::nullopt},
+        {"1,5", std::nullopt},
+        {"0x1p3", std::nullopt},
+        {"1_.5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tf::parse_float(c.text), c.value) << '"' << c.text << '"';
+    }
+    const auto nan = tf::parse_float("NaN");
+    ASSERT_TRUE(nan.has_value());
+    EXPECT_TRUE(std::isnan(*nan));
+}
+
+TEST(TextForms, RoundHalfEvenDecidesOnTheExactBinaryValue)
+{
+    const struct {
+        double value;
+        int places;
+        double expected;
+    } cases[] = {
+        {0.125, 2, 0.12},   // exact tie: to even
+        {0.375, 2, 0.38},   // exact tie: to even
+        {2.5, 0, 2.0},
+        {3.5, 0, 4.0},
+        {-2.5, 0, -2.0},
+        {2.675, 2, 2.67},   // really 2.67499999...
+        {1.005, 2, 1.0},    // really 1.00499999...
+        {1.2345, 3, 1.234}, // really 1.23449999...
+        {12.3456, 2, 12.35},
+        {1e20, 2, 1e20},
+        {0.5, -1, 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tf::round_half_even(c.value, c.places), c.expected)
+            << c.value << " to " << c.places;
+    }
+    EXPECT_TRUE(std::isinf(tf::round_half_even(std::numeric_limits<double>::infinity(), 2)));
+}
