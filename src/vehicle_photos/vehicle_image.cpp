@@ -1,0 +1,362 @@
+#include "vehicle_photos/vehicle_image.h"
+
+#include <wx/app.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
+#include <wx/thread.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "helpers/consts.h"
+#include "shared_ui/dialogs.h"
+#include "shared_ui/find_window.h"
+#include "shared_ui/strings.h"
+#include "vorpel_helpers/log.h"
+
+namespace vehicle_photos::vehicle_image {
+
+namespace fs = std::filesystem;
+using shared_ui::to_wx;
+
+std::string IMAGE_MAIN = "photo_main";
+std::string IMAGE_LABEL_MAIN = "photo_label_main";
+std::string IMAGE_SCRL = "photo_";
+std::string IMAGE_LABEL_SCRL = "photo_label_";
+std::string PANEL_SECONDARY = "panel_scroll";
+
+std::string PLACEHOLDER_IMAGE;
+Size IMAGE_SIZE;
+Size IMAGE_SIZE_SMALL;
+
+std::optional<std::string> current_image;
+std::optional<OffsetMap> image_offsets;
+
+namespace {
+
+bool loaded = false;
+fs::path picture_cache;           // only files under it are opened outside the program
+wxWeakRef<wxWindow> viewer_panel;  // the panel of the viewer built last
+
+constexpr int LABEL_MARGIN = 10;  // label offset from its photo's top-left corner
+
+vorpel_helpers::log::Logger& main_log() { return vorpel_helpers::log::get_logger(""); }
+
+void ensure_loaded() {
+    if (!loaded) load(helpers::consts::APP_PATH());
+}
+
+fs::path to_path(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string from_path(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool is_regular_file(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(to_path(path), ec);
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(to_path(path), ec);
+}
+
+// The picture of a file, its format taken from its content; nothing when it cannot be read.
+std::optional<wxImage> read_picture(const std::string& path) {
+    if (!is_regular_file(path)) return std::nullopt;
+    wxLogNull quiet;  // a failed load is ours to report, never a toolkit message box
+    wxImage image;
+    if (!image.LoadFile(to_wx(path), wxBITMAP_TYPE_ANY) || !image.IsOk()) return std::nullopt;
+    return image;
+}
+
+// Any window of the viewer: looked up in the viewer's panel, else among all windows.
+wxWindow* find(const std::string& name) {
+    if (viewer_panel) {
+        if (wxWindow* found = shared_ui::find_window_by_name(viewer_panel.get(), name)) {
+            return found;
+        }
+    }
+    return shared_ui::find_top_level_by_name(name);
+}
+
+std::string slot_name(const std::string& prefix, int slot) {
+    return prefix + std::to_string(slot);
+}
+
+// One step through the photo sequence, from a click or the spin button.
+void images_spinbutton(const AdjacentImageHandler& adjacent_image_handler, int direction) {
+    main_log().debug("Changing image in direction " + std::to_string(direction));
+    const std::string path = adjacent_image_handler
+                                 ? adjacent_image_handler(direction)
+                                 : adjacent_image(current_image, direction, true);
+    if (!is_regular_file(path)) return;
+    resize_image(IMAGE_MAIN, path);
+    if (adjacent_image_handler) return;
+    for (int i = -1; i <= 1; ++i) {
+        const std::string p = adjacent_image(current_image, i);
+        resize_image(slot_name(IMAGE_SCRL, i + 1), is_regular_file(p) ? p : PLACEHOLDER_IMAGE,
+                     true);
+    }
+}
+
+// Event handlers are the command boundary: a photo that cannot be shown is logged there.
+void step(const AdjacentImageHandler& adjacent_image_handler, int direction) {
+    try {
+        images_spinbutton(adjacent_image_handler, direction);
+    } catch (const std::exception& e) {
+        main_log().error(std::string("Changing the photo failed: ") + e.what());
+    }
+}
+
+// Hands a call made on a worker thread over to the GUI thread; true when it did.
+template <class F>
+bool handed_to_gui_thread(F call) {
+    if (wxIsMainThread()) return false;
+    if (wxTheApp != nullptr) {
+        wxTheApp->CallAfter([call = std::move(call)] {
+            try {
+                call();
+            } catch (const std::exception& e) {
+                main_log().error(std::string("Showing the photos failed: ") + e.what());
+            }
+        });
+    }
+    return true;
+}
+
+bool is_inside(const fs::path& file, const fs::path& folder) {
+    const auto [folder_end, file_at] =
+        std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    return folder_end == folder.end() && file_at != file.end();
+}
+
+}  // namespace
+
+void load(const fs::path& program_folder, std::optional<int> screen_height) {
+    PLACEHOLDER_IMAGE = from_path(program_folder / "vehicle_photos" / "res" / "no_image.png");
+    picture_cache = program_folder / "img_cache";
+    if (screen_height) {
+        IMAGE_SIZE = helpers::consts::image_size_for_screen(*screen_height);
+        IMAGE_SIZE_SMALL = helpers::consts::small_image_size(IMAGE_SIZE);
+    } else {
+        IMAGE_SIZE = helpers::consts::IMAGE_SIZE();
+        IMAGE_SIZE_SMALL = helpers::consts::IMAGE_SIZE_SMALL();
+    }
+    loaded = true;
+}
+
+void make_vehicle_image(wxWindow* panel, AdjacentImageHandler adjacent_image_handler,
+                        bool show_image) {
+    ensure_loaded();
+    viewer_panel = panel;
+    auto* sizer_panel = new wxBoxSizer(wxHORIZONTAL);
+
+    wxWindow* main_photo = make_static_bitmap(panel, sizer_panel, IMAGE_MAIN, IMAGE_LABEL_MAIN,
+                                              PLACEHOLDER_IMAGE, IMAGE_SIZE);
+    if (show_image) {
+        main_photo->Bind(wxEVT_LEFT_DOWN,
+                         [](wxMouseEvent&) { vehicle_image::show_image(current_image); });
+    }
+
+    auto* panel_scroll = new wxPanel(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxTAB_TRAVERSAL, to_wx(PANEL_SECONDARY));
+    auto* sizer_images = new wxBoxSizer(wxVERTICAL);
+    for (int slot = 0; slot < 3; ++slot) {
+        make_static_bitmap(panel_scroll, sizer_images, slot_name(IMAGE_SCRL, slot),
+                           slot_name(IMAGE_LABEL_SCRL, slot), PLACEHOLDER_IMAGE,
+                           IMAGE_SIZE_SMALL);
+    }
+
+    auto* spin_button_images = new wxSpinButton(panel, wxID_ANY);
+    spin_button_images->SetRange(-50, 50);
+
+    // The up arrow steps to the previous story. The spin value is never read: every event is
+    // exactly one step.
+    auto on_step = [handler = adjacent_image_handler](int direction) {
+        return [handler, direction](wxEvent&) { step(handler, direction); };
+    };
+    if (wxWindow* before = shared_ui::find_window_by_name(panel_scroll, slot_name(IMAGE_SCRL, 0))) {
+        before->Bind(wxEVT_LEFT_DOWN, on_step(-1));
+    }
+    if (wxWindow* after = shared_ui::find_window_by_name(panel_scroll, slot_name(IMAGE_SCRL, 2))) {
+        after->Bind(wxEVT_LEFT_DOWN, on_step(+1));
+    }
+    spin_button_images->Bind(wxEVT_SPIN_UP, on_step(-1));
+    spin_button_images->Bind(wxEVT_SPIN_DOWN, on_step(+1));
+
+    panel_scroll->SetSizer(sizer_images);
+    sizer_images->Fit(panel_scroll);
+    sizer_panel->Add(panel_scroll);
+    sizer_panel->Add(spin_button_images, 0, wxALIGN_CENTER);
+    panel->SetSizer(sizer_panel);
+    sizer_panel->Fit(panel);
+}
+
+wxWindow* make_static_bitmap(wxWindow* parent, wxSizer* sizer, const std::string& name,
+                             const std::string& label_name, const std::string& image_name,
+                             Size size) {
+    std::optional<wxImage> image = read_picture(image_name);
+    if (!image) {
+        main_log().critical("Failed to load default image. Make sure your default image is at " +
+                            image_name + " or set the placeholder parameter in init.");
+        return new wxGenericStaticBitmap(parent, wxID_ANY, wxBitmapBundle(), wxDefaultPosition,
+                                         wxDefaultSize, 0, to_wx(name));
+    }
+    // The placeholder fills its slot exactly; its aspect is not kept.
+    image->Rescale(std::max(1, size.w), std::max(1, size.h), wxIMAGE_QUALITY_HIGH);
+    // A generic bitmap window: the native one gets no mouse clicks on GTK.
+    auto* photo = new wxGenericStaticBitmap(parent, wxID_ANY, wxBitmap(*image), wxDefaultPosition,
+                                            wxDefaultSize, 0, to_wx(name));
+    // A child of its photo, so it stays on top of the picture and moves with it.
+    auto* label = new wxStaticText(photo, wxID_ANY, wxEmptyString,
+                                   wxPoint(LABEL_MARGIN, LABEL_MARGIN), wxDefaultSize, 0,
+                                   to_wx(label_name));
+    label->SetBackgroundColour(*wxYELLOW);
+    photo->SetMinSize(photo->GetSize());
+    sizer->Add(photo, 1, wxALIGN_CENTER);
+    return photo;
+}
+
+void show_image(const std::optional<std::string>& selected_image) {
+    if (!selected_image || selected_image->empty()) return;
+    ensure_loaded();
+    std::error_code ec;
+    const fs::path file = fs::canonical(to_path(*selected_image), ec);
+    const fs::path cache = fs::weakly_canonical(picture_cache, ec);
+    if (ec || !fs::is_regular_file(file, ec) || !is_inside(file, cache)) {
+        main_log().warning("Not opening " + *selected_image +
+                           ": only photos in the picture cache are opened.");
+        return;
+    }
+    if (!shared_ui::dialogs().launch_default(to_wx(from_path(file)))) {
+        main_log().warning("Could not open " + from_path(file) + " with its default program.");
+    }
+}
+
+void init(const std::string&, const std::string&, const std::string&, const std::string&,
+          const std::string& image_main, const std::string& image_scrl,
+          const std::string& label_main, const std::string& label_scrl,
+          std::source_location caller) {
+    main_log().warning(
+        "init is deprecated: Logging related parameters are ignored, as logging is now done to "
+        "logging's root logger.",
+        caller);
+    IMAGE_MAIN = image_main;
+    IMAGE_SCRL = image_scrl;
+    IMAGE_LABEL_MAIN = label_main;
+    IMAGE_LABEL_SCRL = label_scrl;
+}
+
+std::string adjacent_image(const std::optional<std::string>& selected, int direction,
+                           bool main) {
+    if (!selected || selected->empty()) {
+        main_log().error(
+            "Can't find an adjacent image, because current image does not exist. If you can see "
+            "images, this is an error and should be reported with steps to reproduce.");
+        return {};
+    }
+    std::string path;
+    try {
+        path = adjacent_path(*selected, direction);
+    } catch (const std::exception&) {
+        main_log().error("p/n indicators missing from the image at " + *selected);
+        return {};
+    }
+    if (main && is_regular_file(path)) current_image = path;
+    return path;
+}
+
+void resize_image(const std::string& control_name, const std::string& image_path, bool small,
+                  std::optional<double> offset) {
+    ensure_loaded();
+    if (!small) main_log().debug("Current image is " + current_image.value_or("None"));
+    const Size slot = small ? IMAGE_SIZE_SMALL : IMAGE_SIZE;
+    std::optional<wxImage> image = read_picture(image_path);
+    if (!image) {
+        if (image_path != PLACEHOLDER_IMAGE) {
+            throw std::runtime_error("The photo " + image_path + " cannot be read.");
+        }
+        // Clearing the viewer must work even without its placeholder file.
+        main_log().error("The placeholder picture " + image_path + " cannot be read.");
+        image.emplace(std::max(1, slot.w), std::max(1, slot.h));
+        image->SetRGB(wxRect(image->GetSize()), 0xe0, 0xe0, 0xe0);
+    }
+    const Size fitted = fit_size(slot, Size{image->GetWidth(), image->GetHeight()});
+    image->Rescale(std::max(1, fitted.w), std::max(1, fitted.h), wxIMAGE_QUALITY_HIGH);
+    if (auto* photo = dynamic_cast<wxStaticBitmapBase*>(find(control_name))) {
+        photo->SetBitmap(wxBitmap(*image));
+    }
+
+    const std::string label = label_name(control_name);
+    const auto value = slot_label(image_path, offset, image_offsets,
+                                  image_path == PLACEHOLDER_IMAGE);
+    if (value) {
+        change_label(label, value->index, offset_text(value->offset));
+    } else {
+        change_label(label);
+    }
+}
+
+void change_label(const std::string& label, std::optional<int> index,
+                  const std::optional<std::string>& offset) {
+    // A slot built without its placeholder has no label; there is nothing to write then.
+    if (auto* text = dynamic_cast<wxStaticText*>(find(label))) {
+        text->SetLabelText(to_wx(label_text(index, offset.value_or(""))));
+    }
+}
+
+void change_image(const std::string& image_path, const std::optional<OffsetMap>& offsets) {
+    if (handed_to_gui_thread([image_path, offsets] { change_image(image_path, offsets); })) {
+        return;
+    }
+    const bool have_offsets = offsets && !offsets->empty();
+    current_image = image_path;
+    // A vehicle without offsets shows none, never those of the vehicle shown before it.
+    image_offsets = have_offsets ? offsets : std::nullopt;
+    auto entry = [&](int story) -> std::optional<double> {
+        if (!have_offsets) return std::nullopt;
+        const auto it = offsets->find(story);
+        if (it == offsets->end()) return std::nullopt;
+        return it->second;
+    };
+
+    resize_image(IMAGE_MAIN, image_path, false, entry(0));
+    // The vehicle's part of the name: without "_", the story text and ".jpeg".
+    const std::string without_story =
+        image_path.substr(0, image_path.size() >= 9 ? image_path.size() - 9 : 0);
+    for (int i = -1; i <= 1; ++i) {
+        const std::string candidate = without_story + "_" + format_num(i) + ".jpeg";
+        const std::string slot = slot_name(IMAGE_SCRL, i + 1);
+        if (exists(candidate)) {
+            resize_image(slot, candidate, true, entry(i));
+        } else {
+            resize_image(slot, PLACEHOLDER_IMAGE, true);
+        }
+    }
+}
+
+void set_placeholders() {
+    if (handed_to_gui_thread([] { set_placeholders(); })) return;
+    ensure_loaded();
+    current_image.reset();
+    image_offsets.reset();
+    resize_image(IMAGE_MAIN, PLACEHOLDER_IMAGE);
+    for (int slot = 0; slot < 3; ++slot) {
+        resize_image(slot_name(IMAGE_SCRL, slot), PLACEHOLDER_IMAGE, true);
+    }
+}
+
+}  // namespace vehicle_photos::vehicle_image
