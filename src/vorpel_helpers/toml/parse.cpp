@@ -26,7 +26,8 @@ ParseError::Kind classify(std::string_view description)
     if (contains(description, "end-of-file") || contains(description, "saw EOF")) {
         return ParseError::Kind::UnexpectedEnd;
     }
-    if (contains(description, "saw '") || contains(description, "unexpected control character")) {
+    if (contains(description, "saw '") || contains(description, "unexpected control character") ||
+        contains(description, "could not determine value type")) {
         return ParseError::Kind::UnexpectedCharacter;
     }
     return ParseError::Kind::Other;
