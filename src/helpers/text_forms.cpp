@@ -11,8 +11,7 @@ namespace helpers::text_forms {
 
 namespace {
 
-std::string_view strip(std::string_view text)
-{
+std::string_view strip(std::string_view text) {
     constexpr std::string_view blanks = " \t\n\r\f\v";
     const auto first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) {
@@ -26,8 +25,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b)
-{
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -41,8 +39,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
 
 // Copies a run of digits with single underscores between digits into `out`; returns the number
 // of characters consumed, or npos when an underscore is misplaced.
-std::size_t take_digits(std::string_view text, std::size_t pos, std::string& out)
-{
+std::size_t take_digits(std::string_view text, std::size_t pos, std::string& out) {
     const std::size_t start = pos;
     while (pos < text.size()) {
         if (is_digit(text[pos])) {
@@ -59,8 +56,7 @@ std::size_t take_digits(std::string_view text, std::size_t pos, std::string& out
 
 }  // namespace
 
-std::string float_repr(double value)
-{
+std::string float_repr(double value) {
     if (std::isnan(value)) {
         return "nan";
     }
@@ -119,8 +115,7 @@ std::string float_repr(double value)
 
 std::string bool_text(bool value) { return value ? "True" : "False"; }
 
-std::optional<std::int64_t> parse_int(std::string_view text)
-{
+std::optional<std::int64_t> parse_int(std::string_view text) {
     text = strip(text);
     std::string clean;
     std::size_t pos = 0;
@@ -142,8 +137,7 @@ std::optional<std::int64_t> parse_int(std::string_view text)
     return out;
 }
 
-std::optional<double> parse_float(std::string_view text)
-{
+std::optional<double> parse_float(std::string_view text) {
     text = strip(text);
     bool negative = false;
     std::size_t pos = 0;
@@ -227,8 +221,7 @@ std::optional<double> parse_float(std::string_view text)
     return negative ? -out : out;
 }
 
-double round_half_even(double value, int places)
-{
+double round_half_even(double value, int places) {
     if (!std::isfinite(value)) {
         return value;
     }
@@ -241,8 +234,8 @@ double round_half_even(double value, int places)
     }
     // to_chars with a precision rounds the exact binary value, exact ties to even.
     std::string buf(static_cast<std::size_t>(places) + 400, '\0');
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                                   std::chars_format::fixed, places);
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, places);
     double out = 0.0;
     std::from_chars(buf.data(), res.ptr, out);
     return out;

@@ -23,8 +23,7 @@ constexpr char VPN_ADDRESS[] = "10.8.0.1";
 constexpr char OUTPUT_CLIENT_ADDRESS[] = "192.168.1.40";
 constexpr char STATUS_ADDRESS[] = "10.8.0.1";
 
-toml::Table sorted(const toml::Table& entry)
-{
+toml::Table sorted(const toml::Table& entry) {
     std::vector<const toml::Entry*> items;
     for (const auto& item : entry) {
         items.push_back(&item);
@@ -38,8 +37,7 @@ toml::Table sorted(const toml::Table& entry)
     return out;
 }
 
-toml::Table build_defaults()
-{
+toml::Table build_defaults() {
     const std::vector<std::pair<std::string, toml::Table>> entries = {
         {"shared",
          {{LOG_LEVEL, 30}, {LOG_LEVEL_CON, 40}, {LOG_LEVEL_DUMP, 40}, {LOG_ROTATING, false}}},
@@ -106,18 +104,16 @@ toml::Table build_defaults()
 
 }  // namespace
 
-const std::vector<std::pair<std::string, std::string>>& module_mapping()
-{
+const std::vector<std::pair<std::string, std::string>>& module_mapping() {
     static const std::vector<std::pair<std::string, std::string>> mapping = {
-        {"aggr", MOD_AGGR}, {"can", MOD_CAN},     {"cam", MOD_CAM},      {"comm", MOD_COMM},
-        {"efoy", MOD_EFOY}, {"hist", MOD_HYST},   {"out", MOD_OUT},      {"ocli", MOD_OCLI},
-        {"papago", MOD_PAP}, {"pic", MOD_PIC},    {"rcv", MOD_REC},      {"stat", MOD_STAT},
+        {"aggr", MOD_AGGR},  {"can", MOD_CAN},   {"cam", MOD_CAM}, {"comm", MOD_COMM},
+        {"efoy", MOD_EFOY},  {"hist", MOD_HYST}, {"out", MOD_OUT}, {"ocli", MOD_OCLI},
+        {"papago", MOD_PAP}, {"pic", MOD_PIC},   {"rcv", MOD_REC}, {"stat", MOD_STAT},
     };
     return mapping;
 }
 
-std::optional<std::string> conf_name_of(std::string_view kind)
-{
+std::optional<std::string> conf_name_of(std::string_view kind) {
     for (const auto& [k, name] : module_mapping()) {
         if (k == kind) {
             return name;
@@ -126,8 +122,7 @@ std::optional<std::string> conf_name_of(std::string_view kind)
     return std::nullopt;
 }
 
-const toml::Table& defaults()
-{
+const toml::Table& defaults() {
     static const toml::Table table = build_defaults();
     return table;
 }

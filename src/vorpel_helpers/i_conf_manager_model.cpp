@@ -10,8 +10,7 @@ namespace vorpel_helpers::i_conf_manager {
 
 namespace {
 
-bool is_valid_utf8(std::string_view text)
-{
+bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -53,8 +52,7 @@ bool is_valid_utf8(std::string_view text)
     return true;
 }
 
-std::string latin1_to_utf8(std::string_view text)
-{
+std::string latin1_to_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
     for (const char ch : text) {
@@ -72,8 +70,7 @@ std::string latin1_to_utf8(std::string_view text)
 }  // namespace
 
 TOMLDocument init_toml(std::string_view site, const toml::Table& default_values,
-                       std::string_view device_hash)
-{
+                       std::string_view device_hash) {
     TOMLDocument doc;
     toml::Table& global = doc.append(SEC_GLOBAL, toml::Table()).as_table();
     global.append(GLOBAL_SITE_ID, site);
@@ -83,8 +80,7 @@ TOMLDocument init_toml(std::string_view site, const toml::Table& default_values,
     return doc;
 }
 
-void _dict_to_toml(toml::Table& doc, const toml::Table& data)
-{
+void _dict_to_toml(toml::Table& doc, const toml::Table& data) {
     for (const auto& [key, value] : data) {
         if (value.is_table()) {
             toml::Table sub;
@@ -96,8 +92,7 @@ void _dict_to_toml(toml::Table& doc, const toml::Table& data)
     }
 }
 
-std::string get_id(std::string_view device)
-{
+std::string get_id(std::string_view device) {
     if (!device.empty()) {
         return std::string(device);
     }
@@ -113,8 +108,7 @@ std::string get_id(std::string_view device)
     return out;
 }
 
-std::vector<std::string> get_sections(const TOMLDocument& conf)
-{
+std::vector<std::string> get_sections(const TOMLDocument& conf) {
     std::vector<std::string> out;
     for (const auto& entry : conf) {
         if (entry.key != SEC_DEFAULT && entry.key != SEC_GLOBAL) {
@@ -124,8 +118,7 @@ std::vector<std::string> get_sections(const TOMLDocument& conf)
     return out;
 }
 
-TOMLTable _get_module(const TOMLDocument& conf, std::string_view module_name)
-{
+TOMLTable _get_module(const TOMLDocument& conf, std::string_view module_name) {
     const toml::Value* defaults_value = conf.find(SEC_DEFAULT);
     if (defaults_value == nullptr) {
         log::get_logger().warning("Conf file containing " + std::string(module_name) +
@@ -140,14 +133,12 @@ TOMLTable _get_module(const TOMLDocument& conf, std::string_view module_name)
     return merged;
 }
 
-std::string serialize_conf(const TOMLDocument& conf, bool sort)
-{
+std::string serialize_conf(const TOMLDocument& conf, bool sort) {
     // The model holds UTF-8 already; the text is its own byte form.
     return toml::write(conf, toml::WriteOptions{.sort_keys = sort});
 }
 
-TOMLDocument deserialize_conf(std::optional<std::string_view> conf)
-{
+TOMLDocument deserialize_conf(std::optional<std::string_view> conf) {
     if (!conf || conf->empty()) {
         return TOMLDocument();
     }

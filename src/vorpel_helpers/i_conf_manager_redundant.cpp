@@ -8,8 +8,7 @@ namespace vorpel_helpers::i_conf_manager {
 
 namespace {
 
-bool is_password_key(std::string_view key)
-{
+bool is_password_key(std::string_view key) {
     std::string lower(key);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
         return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -19,8 +18,7 @@ bool is_password_key(std::string_view key)
 
 }  // namespace
 
-std::string log_value_text(std::string_view key, const toml::Value& value)
-{
+std::string log_value_text(std::string_view key, const toml::Value& value) {
     if (is_password_key(key)) {
         return "***";
     }
@@ -30,8 +28,7 @@ std::string log_value_text(std::string_view key, const toml::Value& value)
     return toml::write_value(value);
 }
 
-void remove_redundant_keys(TOMLDocument& conf)
-{
+void remove_redundant_keys(TOMLDocument& conf) {
     auto& logger = log::get_logger();
     const toml::Value* defaults_value = conf.find(SEC_DEFAULT);
     if (defaults_value == nullptr) {
@@ -58,7 +55,8 @@ void remove_redundant_keys(TOMLDocument& conf)
             const toml::Value* default_value = defaults_table.find(key);
             if (default_value != nullptr && module_value == *default_value) {
                 removals.emplace_back(name, key);
-                logger.info("Removed " + name + ":" + key + " since it has same value as default (" +
+                logger.info("Removed " + name + ":" + key +
+                            " since it has same value as default (" +
                             log_value_text(key, module_value) + ")");
             }
         }

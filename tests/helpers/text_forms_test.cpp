@@ -7,8 +7,7 @@
 
 namespace tf = helpers::text_forms;
 
-TEST(TextForms, FloatReprUsesShortestDigitsAndFixedFormBoundaries)
-{
+TEST(TextForms, FloatReprUsesShortestDigitsAndFixedFormBoundaries) {
     const struct {
         double value;
         const char* text;
@@ -39,8 +38,7 @@ TEST(TextForms, FloatReprUsesShortestDigitsAndFixedFormBoundaries)
     }
 }
 
-TEST(TextForms, FloatReprReadsBackExactly)
-{
+TEST(TextForms, FloatReprReadsBackExactly) {
     for (const double v : {0.2, 1.0 / 3.0, 2.5e-7, 6.02214076e23, -1234.5678, 1e15 + 0.5}) {
         const auto back = tf::parse_float(tf::float_repr(v));
         ASSERT_TRUE(back.has_value()) << tf::float_repr(v);
@@ -48,14 +46,12 @@ TEST(TextForms, FloatReprReadsBackExactly)
     }
 }
 
-TEST(TextForms, BoolText)
-{
+TEST(TextForms, BoolText) {
     EXPECT_EQ(tf::bool_text(true), "True");
     EXPECT_EQ(tf::bool_text(false), "False");
 }
 
-TEST(TextForms, ParseInt)
-{
+TEST(TextForms, ParseInt) {
     const struct {
         const char* text;
         std::optional<std::int64_t> value;
@@ -83,8 +79,7 @@ TEST(TextForms, ParseInt)
     }
 }
 
-TEST(TextForms, ParseFloat)
-{
+TEST(TextForms, ParseFloat) {
     const struct {
         const char* text;
         std::optional<double> value;
@@ -117,24 +112,19 @@ TEST(TextForms, ParseFloat)
     EXPECT_TRUE(std::isnan(*nan));
 }
 
-TEST(TextForms, RoundHalfEvenDecidesOnTheExactBinaryValue)
-{
+TEST(TextForms, RoundHalfEvenDecidesOnTheExactBinaryValue) {
     const struct {
         double value;
         int places;
         double expected;
     } cases[] = {
-        {0.125, 2, 0.12},   // exact tie: to even
-        {0.375, 2, 0.38},   // exact tie: to even
-        {2.5, 0, 2.0},
-        {3.5, 0, 4.0},
-        {-2.5, 0, -2.0},
-        {2.675, 2, 2.67},   // really 2.67499999...
-        {1.005, 2, 1.0},    // really 1.00499999...
-        {1.2345, 3, 1.234}, // really 1.23449999...
-        {12.3456, 2, 12.35},
-        {1e20, 2, 1e20},
-        {0.5, -1, 0.0},
+        {0.125, 2, 0.12},  // exact tie: to even
+        {0.375, 2, 0.38},  // exact tie: to even
+        {2.5, 0, 2.0},       {3.5, 0, 4.0},   {-2.5, 0, -2.0},
+        {2.675, 2, 2.67},    // really 2.67499999...
+        {1.005, 2, 1.0},     // really 1.00499999...
+        {1.2345, 3, 1.234},  // really 1.23449999...
+        {12.3456, 2, 12.35}, {1e20, 2, 1e20}, {0.5, -1, 0.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tf::round_half_even(c.value, c.places), c.expected)

@@ -23,32 +23,28 @@ struct Line {
 };
 
 class CaptureHandler : public vlog::Handler {
-public:
+  public:
     std::vector<Line> lines;
 
-protected:
-    void emit(const std::string&, const vlog::Record& record) override
-    {
+  protected:
+    void emit(const std::string&, const vlog::Record& record) override {
         lines.push_back({record.level, record.message});
     }
 };
 
 // Collects what the main logger writes during a test, at every level.
 class MainLogCapture {
-public:
-    MainLogCapture() : logger_(vlog::get_logger()), old_level_(logger_.level())
-    {
+  public:
+    MainLogCapture() : logger_(vlog::get_logger()), old_level_(logger_.level()) {
         logger_.set_level(vlog::DEBUG);
         logger_.add_handler(handler_);
     }
-    ~MainLogCapture()
-    {
+    ~MainLogCapture() {
         logger_.remove_handler(handler_);
         logger_.set_level(old_level_);
     }
     const std::vector<Line>& lines() const { return handler_->lines; }
-    std::vector<std::string> messages() const
-    {
+    std::vector<std::string> messages() const {
         std::vector<std::string> out;
         for (const auto& line : lines()) {
             out.push_back(line.message);
@@ -56,19 +52,17 @@ public:
         return out;
     }
 
-private:
+  private:
     vlog::Logger& logger_;
     int old_level_;
     std::shared_ptr<CaptureHandler> handler_ = std::make_shared<CaptureHandler>();
 };
 
-bool is_machine_id(const std::string& text)
-{
+bool is_machine_id(const std::string& text) {
     return std::regex_match(text, std::regex("[0-9a-f]{12}"));
 }
 
-void expect_same_order(const Table& a, const Table& b, const std::string& where = "$")
-{
+void expect_same_order(const Table& a, const Table& b, const std::string& where = "$") {
     ASSERT_EQ(a.keys(), b.keys()) << where;
     for (const auto& [key, value] : a) {
         if (value.is_table()) {
@@ -77,8 +71,7 @@ void expect_same_order(const Table& a, const Table& b, const std::string& where 
     }
 }
 
-void expect_text_round_trip(const i_conf::TOMLDocument& doc)
-{
+void expect_text_round_trip(const i_conf::TOMLDocument& doc) {
     const std::string bytes = i_conf::serialize_conf(doc);
     const i_conf::TOMLDocument back = i_conf::deserialize_conf(bytes);
     EXPECT_TRUE(Value(Table(back)) == Value(Table(doc))) << bytes;
@@ -89,8 +82,7 @@ void expect_text_round_trip(const i_conf::TOMLDocument& doc)
 
 // ------------------------------------------------------------------ init_toml and get_id
 
-TEST(IConfInitToml, SiteAloneGivesGlobalThenEmptyDefault)
-{
+TEST(IConfInitToml, SiteAloneGivesGlobalThenEmptyDefault) {
     const auto doc = i_conf::init_toml("generic");
     EXPECT_EQ(doc.keys(), (std::vector<std::string>{"GLOBAL", "DEFAULT"}));
     const Table& global = doc.at("GLOBAL").as_table();
@@ -104,8 +96,7 @@ TEST(IConfInitToml, SiteAloneGivesGlobalThenEmptyDefault)
                         global.at("device_id").as_string() + "\"\n\n[DEFAULT]\n");
 }
 
-TEST(IConfInitToml, DeviceHashAndNestedDefaults)
-{
+TEST(IConfInitToml, DeviceHashAndNestedDefaults) {
     EXPECT_TRUE(is_machine_id(
         i_conf::init_toml("s", {}, "").at("GLOBAL").as_table().at("device_id").as_string()));
     EXPECT_EQ(i_conf::init_toml("s", {}, "undefined").at("GLOBAL").as_table().at("device_id"),
@@ -121,8 +112,7 @@ TEST(IConfInitToml, DeviceHashAndNestedDefaults)
     EXPECT_TRUE(Value(values) == Value(before));
 }
 
-TEST(IConfGetId, EmptyOrAbsentGivesMachineIdElseTheText)
-{
+TEST(IConfGetId, EmptyOrAbsentGivesMachineIdElseTheText) {
     EXPECT_TRUE(is_machine_id(i_conf::get_id()));
     EXPECT_TRUE(is_machine_id(i_conf::get_id("")));
     EXPECT_EQ(i_conf::get_id(), i_conf::get_id());
@@ -133,8 +123,7 @@ TEST(IConfGetId, EmptyOrAbsentGivesMachineIdElseTheText)
 
 // ------------------------------------------------------------------ _dict_to_toml
 
-TEST(IConfDictToToml, NestedMappingsBecomeStandardTables)
-{
+TEST(IConfDictToToml, NestedMappingsBecomeStandardTables) {
     Table doc;
     i_conf::_dict_to_toml(doc, Table{{"a", Table{{"b", Table{{"c", 1}}}}},
                                      {"inl", Table({{"x", 1}}, true)},
@@ -150,8 +139,7 @@ TEST(IConfDictToToml, NestedMappingsBecomeStandardTables)
     EXPECT_TRUE(doc.at("list").is_array());
 }
 
-TEST(IConfDictToToml, ExistingKeyFailsThereAndKeepsEarlierKeys)
-{
+TEST(IConfDictToToml, ExistingKeyFailsThereAndKeepsEarlierKeys) {
     Table doc{{"b", 0}};
     EXPECT_THROW(i_conf::_dict_to_toml(doc, Table{{"a", 1}, {"b", 2}, {"c", 3}}),
                  toml::DuplicateKeyError);
@@ -161,17 +149,15 @@ TEST(IConfDictToToml, ExistingKeyFailsThereAndKeepsEarlierKeys)
 
 // ------------------------------------------------------------------ get_sections, _get_module
 
-TEST(IConfGetSections, ListsModuleTablesInOrder)
-{
+TEST(IConfGetSections, ListsModuleTablesInOrder) {
     EXPECT_TRUE(i_conf::get_sections(i_conf::init_toml("s", {}, "d")).empty());
-    const auto doc = i_conf::deserialize_conf(
-        "[cam2]\n[GLOBAL]\n[default]\n[DEFAULT]\n[cam1]\n[Global]\n");
+    const auto doc =
+        i_conf::deserialize_conf("[cam2]\n[GLOBAL]\n[default]\n[DEFAULT]\n[cam1]\n[Global]\n");
     EXPECT_EQ(i_conf::get_sections(doc),
               (std::vector<std::string>{"cam2", "default", "cam1", "Global"}));
 }
 
-TEST(IConfGetModule, MergesOverDefaultInDefaultsOrder)
-{
+TEST(IConfGetModule, MergesOverDefaultInDefaultsOrder) {
     auto doc = i_conf::deserialize_conf(
         "[DEFAULT]\na = 1\nb = 2\nn = { x = 1, y = 2 }\n"
         "[m]\nc = 4\nb = 3\nn = { x = 5 }\n");
@@ -192,8 +178,7 @@ TEST(IConfGetModule, MergesOverDefaultInDefaultsOrder)
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST(IConfGetModule, WithoutDefaultWarnsAndReturnsTheModule)
-{
+TEST(IConfGetModule, WithoutDefaultWarnsAndReturnsTheModule) {
     const auto doc = i_conf::deserialize_conf("[m]\nb = 3\na = 1\n");
     MainLogCapture log;
     const Table got = i_conf::_get_module(doc, "m");
@@ -207,30 +192,28 @@ TEST(IConfGetModule, WithoutDefaultWarnsAndReturnsTheModule)
 
 // ------------------------------------------------------------------ text
 
-TEST(IConfText, AbsentOrEmptyTextGivesEmptyDocument)
-{
+TEST(IConfText, AbsentOrEmptyTextGivesEmptyDocument) {
     EXPECT_TRUE(i_conf::deserialize_conf().empty());
     EXPECT_TRUE(i_conf::deserialize_conf(std::nullopt).empty());
     EXPECT_TRUE(i_conf::deserialize_conf("").empty());
     EXPECT_THROW(i_conf::deserialize_conf("[a]\nb = "), toml::ParseError);
 }
 
-TEST(IConfText, NonUtf8BytesAreReadAsLatin1)
-{
+TEST(IConfText, NonUtf8BytesAreReadAsLatin1) {
     const auto doc = i_conf::deserialize_conf("[a]\nname = \"Caf\xe9\"\n");
     EXPECT_EQ(doc.at("a").as_table().at("name").as_string(), "Caf\xc3\xa9");
 }
 
-TEST(IConfText, NonAsciiIsWrittenAsUtf8)
-{
+TEST(IConfText, NonAsciiIsWrittenAsUtf8) {
     auto doc = i_conf::init_toml("Čakovec", {}, "d");
-    EXPECT_NE(i_conf::serialize_conf(doc).find("site_name = \"\xc4\x8c" "akovec\""),
+    EXPECT_NE(i_conf::serialize_conf(doc).find("site_name = \"\xc4\x8c"
+                                               "akovec\""),
               std::string::npos);
 }
 
-TEST(IConfText, DocumentsRoundTripWithTheirOrder)
-{
-    auto made = i_conf::init_toml("site", Table{{"z", 1}, {"a", 0.2}, {"n", Table{{"k", "v"}}}}, "d");
+TEST(IConfText, DocumentsRoundTripWithTheirOrder) {
+    auto made =
+        i_conf::init_toml("site", Table{{"z", 1}, {"a", 0.2}, {"n", Table{{"k", "v"}}}}, "d");
     Table& cam = made.append("cam1", Table()).as_table();
     cam.append("label", "Entry");
     cam.append("offset", Table{{"1", Array{0, 2}}});
@@ -239,9 +222,10 @@ TEST(IConfText, DocumentsRoundTripWithTheirOrder)
     expect_text_round_trip(made);
 
     Table filled;
-    i_conf::_dict_to_toml(filled, Table{{"GLOBAL", Table{{"site_name", "x"}}},
-                                        {"DEFAULT", Table{{"b", true}, {"a", 1e-5}}},
-                                        {"m", Table{{"deep", Table{{"deeper", Table{{"x", 1}}}}}}}});
+    i_conf::_dict_to_toml(filled,
+                          Table{{"GLOBAL", Table{{"site_name", "x"}}},
+                                {"DEFAULT", Table{{"b", true}, {"a", 1e-5}}},
+                                {"m", Table{{"deep", Table{{"deeper", Table{{"x", 1}}}}}}}});
     expect_text_round_trip(i_conf::TOMLDocument(filled));
 
     for (const char* text : {
@@ -257,12 +241,11 @@ TEST(IConfText, DocumentsRoundTripWithTheirOrder)
 
 // ------------------------------------------------------------------ built-in tables
 
-TEST(IConfDefaults, EntriesInOrderWithSortedKeys)
-{
+TEST(IConfDefaults, EntriesInOrderWithSortedKeys) {
     const Table& d = i_conf::defaults();
-    EXPECT_EQ(d.keys(), (std::vector<std::string>{"shared", "global", "aggr", "cam", "can", "comm",
-                                                  "efoy", "hist", "out", "ocli", "papago", "pic",
-                                                  "rcv", "stat"}));
+    EXPECT_EQ(d.keys(),
+              (std::vector<std::string>{"shared", "global", "aggr", "cam", "can", "comm", "efoy",
+                                        "hist", "out", "ocli", "papago", "pic", "rcv", "stat"}));
     for (const auto& [name, entry] : d) {
         auto keys = entry.as_table().keys();
         EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << name;
@@ -274,8 +257,7 @@ TEST(IConfDefaults, EntriesInOrderWithSortedKeys)
     EXPECT_EQ(d.at("stat").as_table().at("ovpn_path"), Value("/usr/sbin/openvpn"));
 }
 
-TEST(IConfDefaults, FloatsStayFloatsInTheText)
-{
+TEST(IConfDefaults, FloatsStayFloatsInTheText) {
     const auto aggr = i_conf::init_toml("s", i_conf::defaults().at("aggr").as_table(), "d");
     const auto cam = i_conf::init_toml("s", i_conf::defaults().at("cam").as_table(), "d");
     const std::string text = i_conf::serialize_conf(aggr) + i_conf::serialize_conf(cam);
@@ -285,8 +267,7 @@ TEST(IConfDefaults, FloatsStayFloatsInTheText)
     }
 }
 
-TEST(IConfModuleMapping, TwelveKindsAndNoOthers)
-{
+TEST(IConfModuleMapping, TwelveKindsAndNoOthers) {
     EXPECT_EQ(i_conf::module_mapping().size(), 12u);
     EXPECT_EQ(i_conf::module_mapping().front().first, "aggr");
     EXPECT_EQ(i_conf::module_mapping().back().second, "status");
@@ -299,8 +280,7 @@ TEST(IConfModuleMapping, TwelveKindsAndNoOthers)
 
 // ------------------------------------------------------------------ remove_redundant_keys
 
-TEST(IConfRedundant, RemovesKeysEqualToDefault)
-{
+TEST(IConfRedundant, RemovesKeysEqualToDefault) {
     auto doc = i_conf::deserialize_conf(
         "[GLOBAL]\nport = 80\n"
         "[DEFAULT]\nport = 80\nratio = 5.0\nname = \"x\"\nnum = 5\nlist = [1, 2]\n"
@@ -339,8 +319,7 @@ TEST(IConfRedundant, RemovesKeysEqualToDefault)
     EXPECT_TRUE(again.lines().empty());
 }
 
-TEST(IConfRedundant, WithoutDefaultOrWithEmptyDefault)
-{
+TEST(IConfRedundant, WithoutDefaultOrWithEmptyDefault) {
     auto doc = i_conf::deserialize_conf("[GLOBAL]\na = 1\n[m]\na = 1\n");
     const auto before = doc;
     {
@@ -360,8 +339,7 @@ TEST(IConfRedundant, WithoutDefaultOrWithEmptyDefault)
     EXPECT_EQ(empty_default.at("m").as_table().size(), 1u);
 }
 
-TEST(IConfRedundant, PlainTopLevelEntryIsReportedAndSkipped)
-{
+TEST(IConfRedundant, PlainTopLevelEntryIsReportedAndSkipped) {
     auto doc = i_conf::deserialize_conf("stray = 1\n[DEFAULT]\na = 1\n[m]\na = 1\nb = 2\n");
     MainLogCapture log;
     i_conf::remove_redundant_keys(doc);

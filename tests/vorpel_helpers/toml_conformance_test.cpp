@@ -18,11 +18,10 @@ namespace {
 // ---- a reader for the suite's tagged JSON, straight into the model
 
 class JsonReader {
-public:
+  public:
     explicit JsonReader(std::string_view text) : text_(text) {}
 
-    toml::Value read()
-    {
+    toml::Value read() {
         toml::Value v = value();
         skip();
         if (pos_ != text_.size()) {
@@ -31,28 +30,24 @@ public:
         return v;
     }
 
-private:
-    [[noreturn]] void fail(const std::string& what)
-    {
+  private:
+    [[noreturn]] void fail(const std::string& what) {
         throw std::runtime_error("JSON: " + what + " at " + std::to_string(pos_));
     }
-    void skip()
-    {
-        while (pos_ < text_.size() && std::string_view(" \t\r\n").find(text_[pos_]) !=
-                                          std::string_view::npos) {
+    void skip() {
+        while (pos_ < text_.size() &&
+               std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos) {
             ++pos_;
         }
     }
-    void expect(char c)
-    {
+    void expect(char c) {
         skip();
         if (pos_ >= text_.size() || text_[pos_] != c) {
             fail(std::string("expected ") + c);
         }
         ++pos_;
     }
-    static void append_utf8(std::string& out, unsigned cp)
-    {
+    static void append_utf8(std::string& out, unsigned cp) {
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {
@@ -69,14 +64,13 @@ private:
             out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    unsigned hex4()
-    {
-        const unsigned v = static_cast<unsigned>(std::stoul(std::string(text_.substr(pos_, 4)), nullptr, 16));
+    unsigned hex4() {
+        const unsigned v =
+            static_cast<unsigned>(std::stoul(std::string(text_.substr(pos_, 4)), nullptr, 16));
         pos_ += 4;
         return v;
     }
-    std::string string()
-    {
+    std::string string() {
         expect('"');
         std::string out;
         while (pos_ < text_.size() && text_[pos_] != '"') {
@@ -87,28 +81,38 @@ private:
             }
             c = text_[pos_++];
             switch (c) {
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                unsigned cp = hex4();
-                if (cp >= 0xD800 && cp < 0xDC00 && text_.substr(pos_, 2) == "\\u") {
-                    pos_ += 2;
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (hex4() - 0xDC00);
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    unsigned cp = hex4();
+                    if (cp >= 0xD800 && cp < 0xDC00 && text_.substr(pos_, 2) == "\\u") {
+                        pos_ += 2;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (hex4() - 0xDC00);
+                    }
+                    append_utf8(out, cp);
+                    break;
                 }
-                append_utf8(out, cp);
-                break;
-            }
-            default: out += c;
+                default:
+                    out += c;
             }
         }
         expect('"');
         return out;
     }
-    toml::Value value()
-    {
+    toml::Value value() {
         skip();
         if (text_[pos_] == '"') {
             return string();
@@ -157,8 +161,7 @@ private:
         return tagged(out);
     }
     // {"type": ..., "value": ...} is a leaf; anything else stays a table.
-    static toml::Value tagged(toml::Table t)
-    {
+    static toml::Value tagged(toml::Table t) {
         const toml::Value* type = t.find("type");
         const toml::Value* value = t.find("value");
         if (t.size() != 2 || type == nullptr || value == nullptr || !type->is_string() ||
@@ -193,13 +196,13 @@ private:
                                      bool flags, const std::string& where);
 
 ::testing::AssertionResult identical_tables(const toml::Table& a, const toml::Table& b,
-                                            bool ordered, bool flags, const std::string& where)
-{
+                                            bool ordered, bool flags, const std::string& where) {
     if (flags && a.is_inline() != b.is_inline()) {
         return ::testing::AssertionFailure() << where << ": inline flag differs";
     }
     if (a.size() != b.size()) {
-        return ::testing::AssertionFailure() << where << ": " << a.size() << " keys vs " << b.size();
+        return ::testing::AssertionFailure()
+               << where << ": " << a.size() << " keys vs " << b.size();
     }
     if (ordered && a.keys() != b.keys()) {
         return ::testing::AssertionFailure() << where << ": key order differs";
@@ -218,47 +221,48 @@ private:
 }
 
 ::testing::AssertionResult identical(const toml::Value& a, const toml::Value& b, bool ordered,
-                                     bool flags, const std::string& where)
-{
+                                     bool flags, const std::string& where) {
     if (a.type() != b.type()) {
         return ::testing::AssertionFailure()
                << where << ": " << toml::type_name(a.type()) << " vs " << toml::type_name(b.type());
     }
     bool same = true;
     switch (a.type()) {
-    case toml::Type::Float:
-        same = (std::isnan(a.as_float()) && std::isnan(b.as_float())) ||
-               (a.as_float() == b.as_float() &&
-                std::signbit(a.as_float()) == std::signbit(b.as_float()));
-        break;
-    case toml::Type::DateTime: same = a.as_datetime().text() == b.as_datetime().text(); break;
-    case toml::Type::Array:
-        if (a.as_array().size() != b.as_array().size()) {
-            return ::testing::AssertionFailure() << where << ": array sizes differ";
-        }
-        for (std::size_t i = 0; i < a.as_array().size(); ++i) {
-            auto r = identical(a.as_array()[i], b.as_array()[i], ordered, flags,
-                               where + "[" + std::to_string(i) + "]");
-            if (!r) {
-                return r;
+        case toml::Type::Float:
+            same = (std::isnan(a.as_float()) && std::isnan(b.as_float())) ||
+                   (a.as_float() == b.as_float() &&
+                    std::signbit(a.as_float()) == std::signbit(b.as_float()));
+            break;
+        case toml::Type::DateTime:
+            same = a.as_datetime().text() == b.as_datetime().text();
+            break;
+        case toml::Type::Array:
+            if (a.as_array().size() != b.as_array().size()) {
+                return ::testing::AssertionFailure() << where << ": array sizes differ";
             }
-        }
-        return ::testing::AssertionSuccess();
-    case toml::Type::Table:
-        return identical_tables(a.as_table(), b.as_table(), ordered, flags, where);
-    default: same = a == b;
+            for (std::size_t i = 0; i < a.as_array().size(); ++i) {
+                auto r = identical(a.as_array()[i], b.as_array()[i], ordered, flags,
+                                   where + "[" + std::to_string(i) + "]");
+                if (!r) {
+                    return r;
+                }
+            }
+            return ::testing::AssertionSuccess();
+        case toml::Type::Table:
+            return identical_tables(a.as_table(), b.as_table(), ordered, flags, where);
+        default:
+            same = a == b;
     }
     if (!same) {
-        return ::testing::AssertionFailure() << where << ": " << toml::write_value(a) << " vs "
-                                             << toml::write_value(b);
+        return ::testing::AssertionFailure()
+               << where << ": " << toml::write_value(a) << " vs " << toml::write_value(b);
     }
     return ::testing::AssertionSuccess();
 }
 
 }  // namespace
 
-TEST(TomlConformance, EveryValidCaseRoundTripsWithValuesAndOrder)
-{
+TEST(TomlConformance, EveryValidCaseRoundTripsWithValuesAndOrder) {
     const fs::path dir = ovu_test::shared_testdata_dir() / "toml-test" / "valid";
     if (!fs::is_directory(dir)) {
         GTEST_SKIP() << "conformance cases not found at " << dir;
@@ -292,7 +296,9 @@ TEST(TomlConformance, EveryValidCaseRoundTripsWithValuesAndOrder)
         }
         EXPECT_TRUE(identical(toml::Value(toml::Table(first)), toml::Value(toml::Table(second)),
                               true, true, "$"))
-            << "source:\n" << source << "\nwritten:\n" << written;
+            << "source:\n"
+            << source << "\nwritten:\n"
+            << written;
     }
     EXPECT_GT(cases, 0);
 }

@@ -16,8 +16,7 @@ using toml::Value;
 namespace {
 
 // Same values, same order of keys at every level, same inline flags.
-void expect_same_shape(const Value& a, const Value& b, const std::string& where = "$")
-{
+void expect_same_shape(const Value& a, const Value& b, const std::string& where = "$") {
     ASSERT_EQ(a.type(), b.type()) << where;
     if (a.is_table()) {
         EXPECT_EQ(a.as_table().is_inline(), b.as_table().is_inline()) << where;
@@ -28,7 +27,8 @@ void expect_same_shape(const Value& a, const Value& b, const std::string& where 
     } else if (a.is_array()) {
         ASSERT_EQ(a.as_array().size(), b.as_array().size()) << where;
         for (std::size_t i = 0; i < a.as_array().size(); ++i) {
-            expect_same_shape(a.as_array()[i], b.as_array()[i], where + "[" + std::to_string(i) + "]");
+            expect_same_shape(a.as_array()[i], b.as_array()[i],
+                              where + "[" + std::to_string(i) + "]");
         }
     } else {
         EXPECT_TRUE(a == b) << where << ": " << toml::write_value(a) << " vs "
@@ -36,8 +36,7 @@ void expect_same_shape(const Value& a, const Value& b, const std::string& where 
     }
 }
 
-void expect_round_trip(const toml::Document& doc)
-{
+void expect_round_trip(const toml::Document& doc) {
     const std::string text = toml::write(doc);
     toml::Document back;
     ASSERT_NO_THROW(back = toml::parse(text)) << text;
@@ -46,8 +45,7 @@ void expect_round_trip(const toml::Document& doc)
 
 }  // namespace
 
-TEST(TomlTable, KeepsOrderAppendsReplacesInPlaceAndErases)
-{
+TEST(TomlTable, KeepsOrderAppendsReplacesInPlaceAndErases) {
     Table t;
     t.append("z", 1);
     t.append("a", 2);
@@ -70,8 +68,7 @@ TEST(TomlTable, KeepsOrderAppendsReplacesInPlaceAndErases)
     EXPECT_EQ(t.keys(), (std::vector<std::string>{"a", "m", "new"}));
 }
 
-TEST(TomlEquality, FollowsTheLibraryRule)
-{
+TEST(TomlEquality, FollowsTheLibraryRule) {
     const std::int64_t big = std::numeric_limits<std::int64_t>::max();
     const double two63 = 9223372036854775808.0;
     const std::int64_t p53 = std::int64_t{1} << 53;
@@ -104,8 +101,8 @@ TEST(TomlEquality, FollowsTheLibraryRule)
         {Table{{"n", Table{{"x", 1}}}}, Table{{"n", Table{{"x", 2}}}}, false, "nested values"},
         {DateTime::parse("1979-05-27T07:32:00Z"), DateTime::parse("1979-05-27T00:32:00-07:00"),
          true, "offset date-times as instants"},
-        {DateTime::parse("1979-05-27T07:32:00.5"), DateTime::parse("1979-05-27 07:32:00.500"),
-         true, "local date-times by fields"},
+        {DateTime::parse("1979-05-27T07:32:00.5"), DateTime::parse("1979-05-27 07:32:00.500"), true,
+         "local date-times by fields"},
         {DateTime::parse("1979-05-27T07:32:00"), DateTime::parse("1979-05-27T07:32:00Z"), false,
          "local and offset kinds differ"},
         {DateTime::parse("1979-05-27"), "1979-05-27", false, "date and text"},
@@ -115,8 +112,7 @@ TEST(TomlEquality, FollowsTheLibraryRule)
     }
 }
 
-TEST(TomlParse, KeepsSourceOrderAndMarksInlineTables)
-{
+TEST(TomlParse, KeepsSourceOrderAndMarksInlineTables) {
     const toml::Document doc = toml::parse(
         "zeta = 1\nalpha = 2\n"
         "[b]\nz = 1\ny.x = 2\nw = { q = 1, p = { o = 2 } }\n"
@@ -132,8 +128,7 @@ TEST(TomlParse, KeepsSourceOrderAndMarksInlineTables)
     EXPECT_TRUE(doc.at("c").as_array().is_array_of_tables());
 }
 
-TEST(TomlParse, TellsFaultKindsApart)
-{
+TEST(TomlParse, TellsFaultKindsApart) {
     using Kind = toml::ParseError::Kind;
     const struct {
         const char* text;
@@ -162,8 +157,7 @@ TEST(TomlParse, TellsFaultKindsApart)
     }
 }
 
-TEST(TomlWriter, WritesFixedFormsAndEscapes)
-{
+TEST(TomlWriter, WritesFixedFormsAndEscapes) {
     toml::Document doc;
     doc.append("small", 0.00001);
     doc.append("large", 100000.0);
@@ -186,8 +180,7 @@ TEST(TomlWriter, WritesFixedFormsAndEscapes)
     expect_round_trip(doc);
 }
 
-TEST(TomlWriter, KeepsOrderWhenTablesStandBeforePlainKeys)
-{
+TEST(TomlWriter, KeepsOrderWhenTablesStandBeforePlainKeys) {
     // A sub-table before a plain key can only keep its place in dotted form, and an empty one
     // only as {}; an array of tables before the plain keys of its parent goes first.
     toml::Document doc;
@@ -220,8 +213,7 @@ TEST(TomlWriter, KeepsOrderWhenTablesStandBeforePlainKeys)
     expect_round_trip(doc);
 }
 
-TEST(TomlWriter, RoundTripsHandWrittenDocuments)
-{
+TEST(TomlWriter, RoundTripsHandWrittenDocuments) {
     const char* texts[] = {
         // inline tables, nested and empty
         "[cam1]\noffset = { 1 = [0, 2], 2 = [5] }\nempty = {}\nlabel = \"Entry\"\n",
@@ -247,8 +239,7 @@ TEST(TomlWriter, RoundTripsHandWrittenDocuments)
     }
 }
 
-TEST(TomlWriter, SortKeysOrdersEveryTable)
-{
+TEST(TomlWriter, SortKeysOrdersEveryTable) {
     const toml::Document doc = toml::parse("b = 1\na = { z = 1, y = 2 }\n[d]\nk = 1\n[c]\n");
     EXPECT_EQ(toml::write(doc, {.sort_keys = true}),
               "a = { y = 2, z = 1 }\nb = 1\n\n[c]\n\n[d]\nk = 1\n");

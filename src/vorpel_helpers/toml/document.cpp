@@ -6,18 +6,13 @@
 namespace vorpel_helpers::toml {
 
 DuplicateKeyError::DuplicateKeyError(const std::string& key)
-    : std::runtime_error("Key \"" + key + "\" already exists."), key_(key)
-{
-}
+    : std::runtime_error("Key \"" + key + "\" already exists."), key_(key) {}
 
 KeyNotFoundError::KeyNotFoundError(const std::string& key)
-    : std::out_of_range("Key \"" + key + "\" does not exist."), key_(key)
-{
-}
+    : std::out_of_range("Key \"" + key + "\" does not exist."), key_(key) {}
 
 namespace {
-std::string with_position(const std::string& description, std::size_t line, std::size_t column)
-{
+std::string with_position(const std::string& description, std::size_t line, std::size_t column) {
     if (line == 0) {
         return description;
     }
@@ -30,9 +25,7 @@ ParseError::ParseError(Kind kind, std::string description, std::size_t line, std
       kind_(kind),
       description_(std::move(description)),
       line_(line),
-      column_(column)
-{
-}
+      column_(column) {}
 
 // ---------------------------------------------------------------- Array
 
@@ -44,16 +37,14 @@ Value& Array::at(std::size_t i) { return items_.at(i); }
 const Value& Array::at(std::size_t i) const { return items_.at(i); }
 void Array::push_back(Value value) { items_.push_back(std::move(value)); }
 
-void Array::erase(std::size_t i)
-{
+void Array::erase(std::size_t i) {
     if (i >= items_.size()) {
         throw std::out_of_range("Array index " + std::to_string(i) + " is out of range.");
     }
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-bool Array::is_array_of_tables() const
-{
+bool Array::is_array_of_tables() const {
     return !items_.empty() && std::all_of(items_.begin(), items_.end(), [](const Value& v) {
         return v.is_table() && !v.as_table().is_inline();
     });
@@ -62,8 +53,7 @@ bool Array::is_array_of_tables() const
 // ---------------------------------------------------------------- Table
 
 Table::Table(std::initializer_list<std::pair<std::string, Value>> entries, bool is_inline)
-    : inline_(is_inline)
-{
+    : inline_(is_inline) {
     for (const auto& [key, value] : entries) {
         append(key, value);
     }
@@ -71,8 +61,7 @@ Table::Table(std::initializer_list<std::pair<std::string, Value>> entries, bool 
 
 bool Table::contains(std::string_view key) const { return find(key) != nullptr; }
 
-Value* Table::find(std::string_view key)
-{
+Value* Table::find(std::string_view key) {
     for (auto& entry : entries_) {
         if (entry.key == key) {
             return &entry.value;
@@ -81,13 +70,9 @@ Value* Table::find(std::string_view key)
     return nullptr;
 }
 
-const Value* Table::find(std::string_view key) const
-{
-    return const_cast<Table*>(this)->find(key);
-}
+const Value* Table::find(std::string_view key) const { return const_cast<Table*>(this)->find(key); }
 
-Value& Table::at(std::string_view key)
-{
+Value& Table::at(std::string_view key) {
     Value* found = find(key);
     if (found == nullptr) {
         throw KeyNotFoundError(std::string(key));
@@ -97,8 +82,7 @@ Value& Table::at(std::string_view key)
 
 const Value& Table::at(std::string_view key) const { return const_cast<Table*>(this)->at(key); }
 
-Value& Table::append(std::string key, Value value)
-{
+Value& Table::append(std::string key, Value value) {
     if (contains(key)) {
         throw DuplicateKeyError(key);
     }
@@ -106,8 +90,7 @@ Value& Table::append(std::string key, Value value)
     return entries_.back().value;
 }
 
-Value& Table::set(std::string key, Value value)
-{
+Value& Table::set(std::string key, Value value) {
     if (Value* found = find(key)) {
         *found = std::move(value);
         return *found;
@@ -116,8 +99,7 @@ Value& Table::set(std::string key, Value value)
     return entries_.back().value;
 }
 
-bool Table::erase(std::string_view key)
-{
+bool Table::erase(std::string_view key) {
     const auto it = std::find_if(entries_.begin(), entries_.end(),
                                  [&](const Entry& entry) { return entry.key == key; });
     if (it == entries_.end()) {
@@ -127,8 +109,7 @@ bool Table::erase(std::string_view key)
     return true;
 }
 
-std::vector<std::string> Table::keys() const
-{
+std::vector<std::string> Table::keys() const {
     std::vector<std::string> out;
     out.reserve(entries_.size());
     for (const auto& entry : entries_) {
@@ -139,16 +120,22 @@ std::vector<std::string> Table::keys() const
 
 // ---------------------------------------------------------------- Value
 
-std::string_view type_name(Type type)
-{
+std::string_view type_name(Type type) {
     switch (type) {
-    case Type::String: return "string";
-    case Type::Integer: return "integer";
-    case Type::Float: return "float";
-    case Type::Boolean: return "boolean";
-    case Type::DateTime: return "datetime";
-    case Type::Array: return "array";
-    case Type::Table: return "table";
+        case Type::String:
+            return "string";
+        case Type::Integer:
+            return "integer";
+        case Type::Float:
+            return "float";
+        case Type::Boolean:
+            return "boolean";
+        case Type::DateTime:
+            return "datetime";
+        case Type::Array:
+            return "array";
+        case Type::Table:
+            return "table";
     }
     return "unknown";
 }
@@ -170,13 +157,11 @@ Value::~Value() = default;
 
 namespace {
 template <typename T>
-const T& get_as(const Value::Storage& storage, Type wanted)
-{
+const T& get_as(const Value::Storage& storage, Type wanted) {
     if (const T* p = std::get_if<T>(&storage)) {
         return *p;
     }
-    throw TypeError("Value is a " +
-                    std::string(type_name(static_cast<Type>(storage.index()))) +
+    throw TypeError("Value is a " + std::string(type_name(static_cast<Type>(storage.index()))) +
                     ", not a " + std::string(type_name(wanted)) + ".");
 }
 }  // namespace
@@ -184,8 +169,7 @@ const T& get_as(const Value::Storage& storage, Type wanted)
 const std::string& Value::as_string() const { return get_as<std::string>(storage_, Type::String); }
 std::int64_t Value::as_integer() const { return get_as<std::int64_t>(storage_, Type::Integer); }
 
-double Value::as_float() const
-{
+double Value::as_float() const {
     if (is_integer()) {
         return static_cast<double>(std::get<std::int64_t>(storage_));
     }

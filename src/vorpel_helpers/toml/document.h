@@ -26,33 +26,33 @@ struct DateTimeAccess;
 
 // Appending a key that the table already holds.
 class DuplicateKeyError : public std::runtime_error {
-public:
+  public:
     explicit DuplicateKeyError(const std::string& key);
     const std::string& key() const { return key_; }
 
-private:
+  private:
     std::string key_;
 };
 
 // Looking up a key that the table does not hold.
 class KeyNotFoundError : public std::out_of_range {
-public:
+  public:
     explicit KeyNotFoundError(const std::string& key);
     const std::string& key() const { return key_; }
 
-private:
+  private:
     std::string key_;
 };
 
 // Reading a value as a kind it does not have.
 class TypeError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
 // A text that is not valid TOML. `kind` tells the faults apart that callers report differently.
 class ParseError : public std::runtime_error {
-public:
+  public:
     enum class Kind {
         UnexpectedCharacter,  // a character where the grammar allows none of its kind
         DuplicateKey,         // a key or a table header defined twice
@@ -66,7 +66,7 @@ public:
     std::size_t line() const { return line_; }  // 1-based; 0 when unknown
     std::size_t column() const { return column_; }
 
-private:
+  private:
     Kind kind_;
     std::string description_;
     std::size_t line_;
@@ -78,7 +78,7 @@ private:
 // One of the four TOML date/time kinds, held in its canonical RFC 3339 text
 // ("1979-05-27T07:32:00.5-07:00", "1979-05-27T07:32:00", "1979-05-27", "07:32:00").
 class DateTime {
-public:
+  public:
     enum class Kind { OffsetDateTime, LocalDateTime, LocalDate, LocalTime };
 
     // Reads a TOML date/time literal (a blank in place of the "T" and a lower-case "z" are
@@ -91,7 +91,7 @@ public:
     // Same kind and same value; offset date-times compare as instants.
     friend bool operator==(const DateTime& a, const DateTime& b);
 
-private:
+  private:
     friend struct DateTimeAccess;  // the parser builds canonical values directly
     DateTime(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
     Kind kind_ = Kind::LocalDate;
@@ -102,7 +102,7 @@ private:
 
 // An ordered list of values.
 class Array {
-public:
+  public:
     using iterator = std::vector<Value>::iterator;
     using const_iterator = std::vector<Value>::const_iterator;
 
@@ -128,14 +128,14 @@ public:
     // it is written as a sequence of [[name]] headers.
     bool is_array_of_tables() const;
 
-private:
+  private:
     std::vector<Value> items_;
 };
 
 // An ordered mapping from key to value. A standard table is written under a [name] header; an
 // inline table (inline flag set) is written as { key = value, ... }.
 class Table {
-public:
+  public:
     using iterator = std::vector<Entry>::iterator;
     using const_iterator = std::vector<Entry>::const_iterator;
 
@@ -174,7 +174,7 @@ public:
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
 
-private:
+  private:
     std::vector<Entry> entries_;
     bool inline_ = false;
 };
@@ -188,9 +188,8 @@ enum class Type { String, Integer, Float, Boolean, DateTime, Array, Table };
 std::string_view type_name(Type type);
 
 class Value {
-public:
-    using Storage =
-        std::variant<std::string, std::int64_t, double, bool, DateTime, Array, Table>;
+  public:
+    using Storage = std::variant<std::string, std::int64_t, double, bool, DateTime, Array, Table>;
 
     Value();  // an empty string
     Value(std::string text);
@@ -199,10 +198,9 @@ public:
     Value(bool flag);
     Value(double number);
     template <typename I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
-    Value(I number) : storage_(static_cast<std::int64_t>(number))
-    {
-    }
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
+        Value(I number)
+        : storage_(static_cast<std::int64_t>(number)) {}
     Value(DateTime when);
     Value(Array array);
     Value(Table table);
@@ -237,7 +235,7 @@ public:
     const Storage& storage() const { return storage_; }
     Storage& storage() { return storage_; }
 
-private:
+  private:
     Storage storage_;
 };
 
@@ -256,7 +254,7 @@ struct Entry {
 
 // A whole TOML document: its top-level table.
 class Document : public Table {
-public:
+  public:
     Document() = default;
     explicit Document(Table root) : Table(std::move(root)) { set_inline(false); }
 };
@@ -271,9 +269,10 @@ struct WriteOptions {
     bool sort_keys = false;  // keys of every table in ascending byte order
 };
 
-// TOML text of a document: plain top-level keys first, then every standard table under its
-// header, keys in the document's order, inline tables kept inline. The text parses back to an
-// equal document with the same order.
+// TOML text of a document: keys in the document's order, standard tables under [headers]
+// after their parent's keys (in dotted-key form where a plain key of the parent follows them),
+// arrays of tables as [[headers]], inline tables inline, floats in their shortest form. The
+// text parses back to an equal document with the same order.
 std::string write(const Table& doc, const WriteOptions& options = {});
 
 // One value in TOML notation, as written after "key = ".

@@ -10,8 +10,7 @@ namespace {
 
 // Exact comparison: a double that is not a whole number, or lies outside the integer range,
 // never equals an integer; no integer is rounded through double on the way.
-bool integer_equals_float(std::int64_t i, double d)
-{
+bool integer_equals_float(std::int64_t i, double d) {
     if (!std::isfinite(d) || d != std::trunc(d)) {
         return false;
     }
@@ -23,8 +22,7 @@ bool integer_equals_float(std::int64_t i, double d)
     return static_cast<std::int64_t>(d) == i;
 }
 
-int digits(std::string_view text, std::size_t pos, std::size_t count)
-{
+int digits(std::string_view text, std::size_t pos, std::size_t count) {
     int out = 0;
     std::from_chars(text.data() + pos, text.data() + pos + count, out);
     return out;
@@ -32,13 +30,12 @@ int digits(std::string_view text, std::size_t pos, std::size_t count)
 
 // Fields of a canonical date/time text (as DateTime keeps it).
 struct Fields {
-    long long days = 0;          // days since 1970-01-01 (date kinds)
-    long long seconds = 0;       // seconds into the day, minus the offset
+    long long days = 0;     // days since 1970-01-01 (date kinds)
+    long long seconds = 0;  // seconds into the day, minus the offset
     long long nanoseconds = 0;
 };
 
-long long days_from_civil(int y, int m, int d)
-{
+long long days_from_civil(int y, int m, int d) {
     y -= m <= 2 ? 1 : 0;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const long long yoe = y - era * 400;
@@ -47,8 +44,7 @@ long long days_from_civil(int y, int m, int d)
     return era * 146097 + doe - 719468;
 }
 
-Fields fields_of(const DateTime& dt)
-{
+Fields fields_of(const DateTime& dt) {
     const std::string_view text = dt.text();
     Fields f;
     std::size_t pos = 0;
@@ -59,8 +55,8 @@ Fields fields_of(const DateTime& dt)
             return f;
         }
     }
-    f.seconds = digits(text, pos, 2) * 3600LL + digits(text, pos + 3, 2) * 60LL +
-                digits(text, pos + 6, 2);
+    f.seconds =
+        digits(text, pos, 2) * 3600LL + digits(text, pos + 3, 2) * 60LL + digits(text, pos + 6, 2);
     pos += 8;
     if (pos < text.size() && text[pos] == '.') {
         std::size_t end = pos + 1;
@@ -73,7 +69,8 @@ Fields fields_of(const DateTime& dt)
         pos = end;
     }
     if (dt.kind() == DateTime::Kind::OffsetDateTime && pos < text.size() && text[pos] != 'Z') {
-        const long long offset = digits(text, pos + 1, 2) * 3600LL + digits(text, pos + 4, 2) * 60LL;
+        const long long offset =
+            digits(text, pos + 1, 2) * 3600LL + digits(text, pos + 4, 2) * 60LL;
         f.seconds -= text[pos] == '-' ? -offset : offset;
     }
     return f;
@@ -81,8 +78,7 @@ Fields fields_of(const DateTime& dt)
 
 }  // namespace
 
-bool operator==(const DateTime& a, const DateTime& b)
-{
+bool operator==(const DateTime& a, const DateTime& b) {
     if (a.kind() != b.kind()) {
         return false;
     }
@@ -92,8 +88,7 @@ bool operator==(const DateTime& a, const DateTime& b)
            fa.nanoseconds == fb.nanoseconds;
 }
 
-bool operator==(const Array& a, const Array& b)
-{
+bool operator==(const Array& a, const Array& b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -105,8 +100,7 @@ bool operator==(const Array& a, const Array& b)
     return true;
 }
 
-bool operator==(const Table& a, const Table& b)
-{
+bool operator==(const Table& a, const Table& b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -119,8 +113,7 @@ bool operator==(const Table& a, const Table& b)
     return true;
 }
 
-bool operator==(const Value& a, const Value& b)
-{
+bool operator==(const Value& a, const Value& b) {
     const auto& sa = a.storage();
     const auto& sb = b.storage();
     if (a.is_integer() && b.is_float()) {

@@ -12,13 +12,11 @@ namespace vorpel_helpers::toml {
 
 namespace {
 
-bool contains(std::string_view text, std::string_view part)
-{
+bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-ParseError::Kind classify(std::string_view description)
-{
+ParseError::Kind classify(std::string_view description) {
     if (contains(description, "cannot redefine existing") ||
         contains(description, "into existing inline table")) {
         return ParseError::Kind::DuplicateKey;
@@ -33,29 +31,25 @@ ParseError::Kind classify(std::string_view description)
     return ParseError::Kind::Other;
 }
 
-ParseError convert_error(const ::toml::parse_error& err)
-{
+ParseError convert_error(const ::toml::parse_error& err) {
     const auto& begin = err.source().begin;
     return ParseError(classify(err.description()), std::string(err.description()), begin.line,
                       begin.column);
 }
 
-std::string two(unsigned value)
-{
+std::string two(unsigned value) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02u", value % 100);
     return buf;
 }
 
-std::string date_text(const ::toml::date& d)
-{
+std::string date_text(const ::toml::date& d) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04u-", static_cast<unsigned>(d.year) % 10000);
     return buf + two(d.month) + "-" + two(d.day);
 }
 
-std::string time_text(const ::toml::time& t)
-{
+std::string time_text(const ::toml::time& t) {
     std::string out = two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
     if (t.nanosecond != 0) {
         char buf[16];
@@ -69,8 +63,7 @@ std::string time_text(const ::toml::time& t)
     return out;
 }
 
-std::string offset_text(const ::toml::time_offset& o)
-{
+std::string offset_text(const ::toml::time_offset& o) {
     if (o.minutes == 0) {
         return "Z";
     }
@@ -83,8 +76,7 @@ std::string offset_text(const ::toml::time_offset& o)
 
 // Gives the private constructor of DateTime to the conversion below.
 struct DateTimeAccess {
-    static DateTime make(DateTime::Kind kind, std::string text)
-    {
+    static DateTime make(DateTime::Kind kind, std::string text) {
         return DateTime(kind, std::move(text));
     }
 };
@@ -96,15 +88,13 @@ namespace {
 // standard tables; in our model everything inside an inline value is inline.
 Value convert(const ::toml::node& node, bool in_value);
 
-bool is_table_array(const ::toml::array& array)
-{
+bool is_table_array(const ::toml::array& array) {
     return !array.empty() && std::all_of(array.begin(), array.end(), [](const ::toml::node& n) {
         return n.is_table() && !n.as_table()->is_inline();
     });
 }
 
-Table convert_table(const ::toml::table& source, bool in_value)
-{
+Table convert_table(const ::toml::table& source, bool in_value) {
     in_value = in_value || source.is_inline();
     std::vector<std::pair<const ::toml::key*, const ::toml::node*>> items;
     items.reserve(source.size());
@@ -123,47 +113,51 @@ Table convert_table(const ::toml::table& source, bool in_value)
     return out;
 }
 
-Value convert(const ::toml::node& node, bool in_value)
-{
+Value convert(const ::toml::node& node, bool in_value) {
     switch (node.type()) {
-    case ::toml::node_type::table: return Value(convert_table(*node.as_table(), in_value));
-    case ::toml::node_type::array: {
-        const auto& array = *node.as_array();
-        const bool inner = in_value || !is_table_array(array);
-        Array out;
-        for (const auto& item : array) {
-            out.push_back(convert(item, inner));
+        case ::toml::node_type::table:
+            return Value(convert_table(*node.as_table(), in_value));
+        case ::toml::node_type::array: {
+            const auto& array = *node.as_array();
+            const bool inner = in_value || !is_table_array(array);
+            Array out;
+            for (const auto& item : array) {
+                out.push_back(convert(item, inner));
+            }
+            return Value(std::move(out));
         }
-        return Value(std::move(out));
-    }
-    case ::toml::node_type::string: return Value(node.as_string()->get());
-    case ::toml::node_type::integer: return Value(node.as_integer()->get());
-    case ::toml::node_type::floating_point: return Value(node.as_floating_point()->get());
-    case ::toml::node_type::boolean: return Value(node.as_boolean()->get());
-    case ::toml::node_type::date:
-        return Value(DateTimeAccess::make(DateTime::Kind::LocalDate,
-                                          date_text(node.as_date()->get())));
-    case ::toml::node_type::time:
-        return Value(DateTimeAccess::make(DateTime::Kind::LocalTime,
-                                          time_text(node.as_time()->get())));
-    case ::toml::node_type::date_time: {
-        const auto& dt = node.as_date_time()->get();
-        std::string text = date_text(dt.date) + "T" + time_text(dt.time);
-        if (dt.offset) {
-            return Value(DateTimeAccess::make(DateTime::Kind::OffsetDateTime,
-                                              text + offset_text(*dt.offset)));
+        case ::toml::node_type::string:
+            return Value(node.as_string()->get());
+        case ::toml::node_type::integer:
+            return Value(node.as_integer()->get());
+        case ::toml::node_type::floating_point:
+            return Value(node.as_floating_point()->get());
+        case ::toml::node_type::boolean:
+            return Value(node.as_boolean()->get());
+        case ::toml::node_type::date:
+            return Value(
+                DateTimeAccess::make(DateTime::Kind::LocalDate, date_text(node.as_date()->get())));
+        case ::toml::node_type::time:
+            return Value(
+                DateTimeAccess::make(DateTime::Kind::LocalTime, time_text(node.as_time()->get())));
+        case ::toml::node_type::date_time: {
+            const auto& dt = node.as_date_time()->get();
+            std::string text = date_text(dt.date) + "T" + time_text(dt.time);
+            if (dt.offset) {
+                return Value(DateTimeAccess::make(DateTime::Kind::OffsetDateTime,
+                                                  text + offset_text(*dt.offset)));
+            }
+            return Value(DateTimeAccess::make(DateTime::Kind::LocalDateTime, std::move(text)));
         }
-        return Value(DateTimeAccess::make(DateTime::Kind::LocalDateTime, std::move(text)));
-    }
-    case ::toml::node_type::none: break;
+        case ::toml::node_type::none:
+            break;
     }
     throw ParseError(ParseError::Kind::Other, "Unsupported TOML value.");
 }
 
 }  // namespace
 
-Document parse(std::string_view text)
-{
+Document parse(std::string_view text) {
     try {
         const ::toml::table root = ::toml::parse(text);
         return Document(convert_table(root, false));
@@ -172,8 +166,7 @@ Document parse(std::string_view text)
     }
 }
 
-DateTime DateTime::parse(std::string_view text)
-{
+DateTime DateTime::parse(std::string_view text) {
     Document doc;
     try {
         doc = toml::parse("v = " + std::string(text));
