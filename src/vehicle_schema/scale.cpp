@@ -4,12 +4,12 @@
 #include <wx/graphics.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
+#include "helpers/text_forms.h"
 #include "shared_ui/strings.h"
 
 namespace vehicle_schema {
@@ -20,12 +20,6 @@ namespace {
 double char_count(const std::string& text) {
     return static_cast<double>(
         std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-std::string shortest(double value, std::chars_format format) {
-    char buf[32];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, format);
-    return std::string(buf, result.ptr);
 }
 
 wxFont notation_font(int font_size) {
@@ -61,18 +55,7 @@ std::filesystem::path notation_font_path() {
 }
 
 std::string format_scale_number(double value) {
-    char buf[400];
-    const auto fixed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
-    double rounded = value;
-    if (fixed.ec == std::errc()) std::from_chars(buf, fixed.ptr, rounded);
-    if (!std::isfinite(rounded)) return shortest(rounded, std::chars_format::general);
-
-    const double magnitude = std::fabs(rounded);
-    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16);
-    std::string text =
-        shortest(rounded, plain ? std::chars_format::fixed : std::chars_format::scientific);
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    return text;
+    return helpers::text_forms::float_repr(helpers::text_forms::round_half_even(value, 2));
 }
 
 ScalePlan plan_vehicle_scale(const std::vector<double>& weights, const std::vector<double>& axles,
