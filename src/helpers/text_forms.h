@@ -32,4 +32,11 @@ std::optional<double> parse_float(std::string_view text);
 // `places` below 0 counts as 0; infinities and not-a-number come back unchanged.
 double round_half_even(double value, int places);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values beyond
+// U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// The UTF-8 form of Latin-1 bytes.
+std::string latin1_to_utf8(std::string_view bytes);
+
 }  // namespace helpers::text_forms

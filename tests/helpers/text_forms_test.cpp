@@ -132,3 +132,22 @@ TEST(TextForms, RoundHalfEvenDecidesOnTheExactBinaryValue) {
     }
     EXPECT_TRUE(std::isinf(tf::round_half_even(std::numeric_limits<double>::infinity(), 2)));
 }
+
+TEST(TextForms, Utf8CheckAndLatin1) {
+    const struct {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"plain", true},
+        {"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80", true},
+        {"caf\xe9", false},           // Latin-1
+        {"\xc0\xaf", false},          // overlong
+        {"\xed\xa0\x80", false},      // surrogate
+        {"\xe2\x82", false},          // cut short
+        {"\xf4\x90\x80\x80", false},  // beyond U+10FFFF
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tf::is_valid_utf8(c.bytes), c.valid) << c.bytes;
+    }
+    EXPECT_EQ(tf::latin1_to_utf8("Caf\xe9 \xff"), "Caf\xc3\xa9 \xc3\xbf");
+}
