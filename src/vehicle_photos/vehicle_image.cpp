@@ -43,7 +43,7 @@ std::optional<OffsetMap> image_offsets;
 namespace {
 
 bool loaded = false;
-fs::path picture_cache;           // only files under it are opened outside the program
+fs::path picture_cache;            // only files under it are opened outside the program
 wxWeakRef<wxWindow> viewer_panel;  // the panel of the viewer built last
 
 constexpr int LABEL_MARGIN = 10;  // label offset from its photo's top-left corner
@@ -92,9 +92,7 @@ wxWindow* find(const std::string& name) {
     return shared_ui::find_top_level_by_name(name);
 }
 
-std::string slot_name(const std::string& prefix, int slot) {
-    return prefix + std::to_string(slot);
-}
+std::string slot_name(const std::string& prefix, int slot) { return prefix + std::to_string(slot); }
 
 // One step through the photo sequence, from a click or the spin button.
 void images_spinbutton(const AdjacentImageHandler& adjacent_image_handler, int direction) {
@@ -176,8 +174,7 @@ void make_vehicle_image(wxWindow* panel, AdjacentImageHandler adjacent_image_han
     auto* sizer_images = new wxBoxSizer(wxVERTICAL);
     for (int slot = 0; slot < 3; ++slot) {
         make_static_bitmap(panel_scroll, sizer_images, slot_name(IMAGE_SCRL, slot),
-                           slot_name(IMAGE_LABEL_SCRL, slot), PLACEHOLDER_IMAGE,
-                           IMAGE_SIZE_SMALL);
+                           slot_name(IMAGE_LABEL_SCRL, slot), PLACEHOLDER_IMAGE, IMAGE_SIZE_SMALL);
     }
 
     auto* spin_button_images = new wxSpinButton(panel, wxID_ANY);
@@ -221,9 +218,9 @@ wxWindow* make_static_bitmap(wxWindow* parent, wxSizer* sizer, const std::string
     auto* photo = new wxGenericStaticBitmap(parent, wxID_ANY, wxBitmap(*image), wxDefaultPosition,
                                             wxDefaultSize, 0, to_wx(name));
     // A child of its photo, so it stays on top of the picture and moves with it.
-    auto* label = new wxStaticText(photo, wxID_ANY, wxEmptyString,
-                                   wxPoint(LABEL_MARGIN, LABEL_MARGIN), wxDefaultSize, 0,
-                                   to_wx(label_name));
+    auto* label =
+        new wxStaticText(photo, wxID_ANY, wxEmptyString, wxPoint(LABEL_MARGIN, LABEL_MARGIN),
+                         wxDefaultSize, 0, to_wx(label_name));
     label->SetBackgroundColour(*wxYELLOW);
     photo->SetMinSize(photo->GetSize());
     sizer->Add(photo, 1, wxALIGN_CENTER);
@@ -260,8 +257,7 @@ void init(const std::string&, const std::string&, const std::string&, const std:
     IMAGE_LABEL_SCRL = label_scrl;
 }
 
-std::string adjacent_image(const std::optional<std::string>& selected, int direction,
-                           bool main) {
+std::string adjacent_image(const std::optional<std::string>& selected, int direction, bool main) {
     if (!selected || selected->empty()) {
         main_log().error(
             "Can't find an adjacent image, because current image does not exist. If you can see "
@@ -301,8 +297,8 @@ void resize_image(const std::string& control_name, const std::string& image_path
     }
 
     const std::string label = label_name(control_name);
-    const auto value = slot_label(image_path, offset, image_offsets,
-                                  image_path == PLACEHOLDER_IMAGE);
+    const auto value =
+        slot_label(image_path, offset, image_offsets, image_path == PLACEHOLDER_IMAGE);
     if (value) {
         change_label(label, value->index, offset_text(value->offset));
     } else {

@@ -61,8 +61,7 @@ void show_image(const std::optional<std::string>& selected_image);
 void init(const std::string& logger_name, const std::string& logger_file,
           const std::string& logger_folder = "log",
           const std::string& logger_format = "%(asctime)s %(levelname)-8s %(message)s",
-          const std::string& image_main = "photo_main",
-          const std::string& image_scrl = "photo_",
+          const std::string& image_main = "photo_main", const std::string& image_scrl = "photo_",
           const std::string& label_main = "photo_label_main",
           const std::string& label_scrl = "photo_label_",
           std::source_location caller = std::source_location::current());

@@ -8,8 +8,8 @@ namespace vi = vehicle_photos::vehicle_image;
 
 TEST(PhotoSequence, FormatNumWritesStoryTexts) {
     const std::pair<int, const char*> cases[] = {
-        {0, "p00"},  {1, "p01"},   {9, "p09"},   {10, "p10"},   {100, "p100"},
-        {-1, "n01"}, {-9, "n09"},  {-10, "n10"}, {-100, "n100"}, {-123, "n123"},
+        {0, "p00"},  {1, "p01"},  {9, "p09"},   {10, "p10"},    {100, "p100"},
+        {-1, "n01"}, {-9, "n09"}, {-10, "n10"}, {-100, "n100"}, {-123, "n123"},
     };
     for (const auto& [num, text] : cases) EXPECT_EQ(vi::format_num(num), text) << num;
 }

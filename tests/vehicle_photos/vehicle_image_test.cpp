@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -22,8 +23,10 @@
 #include "shared_ui/find_window.h"
 #include "support/gui_test.h"
 #include "support/test_paths.h"
+#include "vorpel_helpers/log.h"
 
 namespace vi = vehicle_photos::vehicle_image;
+namespace logging = vorpel_helpers::log;
 namespace fs = std::filesystem;
 using shared_ui::find_window_by_name;
 
@@ -45,18 +48,23 @@ Tint tint_of(const wxImage& image) {
 
 wxColour colour_of(Tint tint) {
     switch (tint) {
-        case Tint::red: return {255, 0, 0};
-        case Tint::green: return {0, 255, 0};
-        case Tint::blue: return {0, 0, 255};
-        case Tint::yellow: return {255, 255, 0};
-        default: return {128, 0, 128};
+        case Tint::red:
+            return {255, 0, 0};
+        case Tint::green:
+            return {0, 255, 0};
+        case Tint::blue:
+            return {0, 0, 255};
+        case Tint::yellow:
+            return {255, 255, 0};
+        default:
+            return {128, 0, 128};
     }
 }
 
 // A program folder of its own with the placeholder picture and a picture cache. Its name holds
 // no "p" or "n" followed by a digit, so it can never look like a story.
 class ProgramFolder {
-public:
+  public:
     ProgramFolder() {
         static int counter = 0;
         path_ = fs::temp_directory_path() /
@@ -88,13 +96,31 @@ public:
         return file.string();
     }
 
-private:
+  private:
     fs::path path_, cache_;
 };
 
+// Keeps what reaches the main log.
+class CapturedLog : public logging::Handler {
+  public:
+    std::vector<std::pair<int, std::string>> records;
+    int count(int level, const std::string& message) const {
+        return static_cast<int>(std::count(records.begin(), records.end(),
+                                           std::pair<int, std::string>(level, message)));
+    }
+
+  protected:
+    void emit(const std::string&, const logging::Record& record) override {
+        records.emplace_back(record.level, record.message);
+    }
+};
+
 class PhotoViewer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
+        old_level_ = logging::get_logger("").level();
+        logging::get_logger("").set_level(logging::DEBUG);
+        logging::get_logger("").add_handler(log_);
         dialogs_ = new ovu_test::ScriptedDialogs;
         shared_ui::set_dialogs(std::unique_ptr<shared_ui::Dialogs>(dialogs_));
         helpers::consts::init(folder_.path());
@@ -106,6 +132,8 @@ protected:
         if (frame_ != nullptr) frame_->Destroy();
         ovu_test::pump_events();
         shared_ui::set_dialogs(nullptr);
+        logging::get_logger("").remove_handler(log_);
+        logging::get_logger("").set_level(old_level_);
     }
 
     void build(vi::AdjacentImageHandler handler = {}, bool show_image = true) {
@@ -153,6 +181,8 @@ protected:
     }
 
     ProgramFolder folder_;
+    std::shared_ptr<CapturedLog> log_ = std::make_shared<CapturedLog>();
+    int old_level_ = logging::NOTSET;
     ovu_test::ScriptedDialogs* dialogs_ = nullptr;  // owned by shared_ui
     wxFrame* frame_ = nullptr;
     wxPanel* panel_ = nullptr;
@@ -180,8 +210,8 @@ TEST_F(PhotoViewer, SlotSizesFollowTheScreenHeight) {
             EXPECT_EQ(shown_size(small), c.small) << small;
             EXPECT_EQ(photo(small).GetParent()->GetName(), "panel_scroll");
         }
-        EXPECT_EQ(tints(), (std::vector<T>{T::placeholder, T::placeholder, T::placeholder,
-                                           T::placeholder}));
+        EXPECT_EQ(tints(),
+                  (std::vector<T>{T::placeholder, T::placeholder, T::placeholder, T::placeholder}));
         EXPECT_EQ(labels(), std::vector<std::string>(4, ""));
         // Labels lie on their photos, so they stay visible on top of them.
         EXPECT_EQ(find_window_by_name(panel_, "photo_label_1")->GetParent(), &photo("photo_1"));
@@ -256,8 +286,8 @@ TEST_F(PhotoViewer, StepsAcrossStories) {
     click("photo_2");  // past the last story: nothing changes
     EXPECT_EQ(tints(), (std::vector<T>{T::yellow, T::blue, T::yellow, T::placeholder}));
 
-    click("photo_1");  // the middle photo does not step
-    click("photo_0");  // previous story
+    click("photo_1");           // the middle photo does not step
+    click("photo_0");           // previous story
     spin_event(wxEVT_SPIN_UP);  // the up arrow: previous story
     EXPECT_EQ(vi::current_image, p00);
     EXPECT_EQ(tints(), (std::vector<T>{T::green, T::red, T::green, T::blue}));
@@ -287,16 +317,26 @@ TEST_F(PhotoViewer, SetPlaceholdersClearsEverything) {
     build();
     vi::change_image(p00, vi::OffsetMap{{-1, -1.0}, {0, 0.0}});
     vi::set_placeholders();
-    EXPECT_EQ(tints(), (std::vector<T>{T::placeholder, T::placeholder, T::placeholder,
-                                       T::placeholder}));
+    EXPECT_EQ(tints(),
+              (std::vector<T>{T::placeholder, T::placeholder, T::placeholder, T::placeholder}));
     EXPECT_EQ(labels(), std::vector<std::string>(4, ""));
     EXPECT_FALSE(vi::current_image.has_value());
     EXPECT_FALSE(vi::image_offsets.has_value());
 
+    log_->records.clear();
     spin_event(wxEVT_SPIN_DOWN);  // no current photo: nothing to step from
     click("photo_main");          // and nothing to open
     EXPECT_EQ(tint("photo_main"), T::placeholder);
     EXPECT_TRUE(dialogs_->launched.empty());
+    EXPECT_EQ(log_->count(logging::DEBUG, "Changing image in direction 1"), 1);
+    EXPECT_EQ(log_->count(logging::ERROR,
+                          "Can't find an adjacent image, because current image does not exist. "
+                          "If you can see images, this is an error and should be reported with "
+                          "steps to reproduce."),
+              1);
+
+    EXPECT_EQ(vi::adjacent_image(std::string("x.jpeg"), 1), "");
+    EXPECT_EQ(log_->count(logging::ERROR, "p/n indicators missing from the image at x.jpeg"), 1);
 }
 
 TEST_F(PhotoViewer, ClickOnTheMainPhotoOpensItFromThePictureCacheOnly) {
@@ -313,8 +353,9 @@ TEST_F(PhotoViewer, ClickOnTheMainPhotoOpensItFromThePictureCacheOnly) {
     // A photo from anywhere else is never handed to another program.
     const fs::path outside = folder_.path() / "elsewhere";
     vi::show_image(folder_.photo("p00", T::red, 64, 48, outside));
-    vi::show_image((folder_.cache() / ".." / ".." / ".." / "elsewhere" /
-                    "2026-12-17T10-00-00_1_p00.jpeg").string());
+    vi::show_image(
+        (folder_.cache() / ".." / ".." / ".." / "elsewhere" / "2026-12-17T10-00-00_1_p00.jpeg")
+            .string());
     vi::show_image((folder_.cache() / "missing_p00.jpeg").string());
     vi::show_image(std::string());
     EXPECT_EQ(dialogs_->launched.size(), 1u);
@@ -377,6 +418,12 @@ TEST_F(PhotoViewer, WithoutItsPlaceholderTheViewerStillBuildsAndClears) {
     fs::remove(folder_.path() / "vehicle_photos" / "res" / "no_image.png");
     vi::load(folder_.path(), 1080);
     build();
+    const std::string placeholder =
+        (folder_.path() / "vehicle_photos" / "res" / "no_image.png").string();
+    EXPECT_EQ(log_->count(logging::CRITICAL,
+                          "Failed to load default image. Make sure your default image is at " +
+                              placeholder + " or set the placeholder parameter in init."),
+              4);
     for (const char* name : {"photo_main", "photo_0", "photo_1", "photo_2"}) {
         EXPECT_EQ(photo(name).GetContainingSizer(), nullptr) << name;
         EXPECT_FALSE(photo(name).GetBitmap().IsOk()) << name;
@@ -389,6 +436,21 @@ TEST_F(PhotoViewer, WithoutItsPlaceholderTheViewerStillBuildsAndClears) {
     EXPECT_EQ(tint("photo_main"), T::green);
     vi::set_placeholders();
     EXPECT_EQ(shown_size("photo_main"), wxSize(756, 567));
+}
+
+TEST_F(PhotoViewer, DeprecatedInitRenamesWindowsBuiltAfterIt) {
+    vi::init("photos", "photos.log", "log", "%(message)s", "big", "small_", "big_label",
+             "small_label_");
+    build();
+    vi::init("photos", "photos.log");  // back to the usual names for the other tests
+    EXPECT_NE(find_window_by_name(panel_, "big"), nullptr);
+    EXPECT_NE(find_window_by_name(panel_, "small_2"), nullptr);
+    EXPECT_NE(find_window_by_name(panel_, "small_label_2"), nullptr);
+    EXPECT_EQ(find_window_by_name(panel_, "photo_main"), nullptr);
+    EXPECT_EQ(log_->count(logging::WARNING,
+                          "init is deprecated: Logging related parameters are ignored, as logging "
+                          "is now done to logging's root logger."),
+              2);
 }
 
 // A real click through the display: on GTK a native bitmap window would never see it.
@@ -439,9 +501,9 @@ TEST_F(PhotoViewer, Screenshot) {
     const wxImage image = shot.ConvertToImage();
     const wxPoint at = find_window_by_name(panel_, "photo_label_main")->GetScreenPosition() -
                        rect.GetPosition() + wxPoint(1, 1);
-    EXPECT_EQ(wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
-                       image.GetBlue(at.x, at.y)),
-              *wxYELLOW);
+    EXPECT_EQ(
+        wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y), image.GetBlue(at.x, at.y)),
+        *wxYELLOW);
 }
 
 }  // namespace
