@@ -187,4 +187,43 @@ std::string log_value_text(std::string_view key, const toml::Value& value);
 
 // ------------------------------------------------------------------ configuration-set files
 
+// A configuration set: conf name -> document, in order.
+using ConfSet = std::vector<std::pair<std::string, TOMLDocument>>;
+
+// One configuration-set file: DEFAULT and GLOBAL as they are, every module table merged over
+// DEFAULT (_get_module). Throws exceptions::ConfError for a missing file, an unexpected
+// character, a key or table defined twice, or a top-level entry that is not a table; other
+// faults pass unchanged.
+TOMLDocument read_conf(const PathLike& path);
+
+// The *.toml files directly in the folder `path`, in name order, stem -> read_conf. "downstream"
+// is taken when `downstream`, "global" when `general`, every other stem when `modules`. A
+// folder that does not exist gives an empty set.
+ConfSet read_confs(const PathLike& path, bool modules = true, bool downstream = false,
+                   bool general = false);
+
+// Removes the redundant keys of `conf` (they stay removed even when the write fails) and
+// writes it to `path` in the library's own layout: one block per table, `key = value` lines,
+// one level of mappings unfolded as dotted keys. The folder is made when missing; the file is
+// replaced through a temporary file. Throws exceptions::ConfError when the text does not
+// parse back. `sort` is accepted for callers and leaves the layout in the document's order.
+void write_conf(TOMLDocument& conf, const PathLike& path, bool sort = false);
+
+// One line of write_conf: option + " = " + the value's form + "\n".
+std::string generate_line(std::string_view option, const toml::Value& value);
+
+// write_conf for every document, into `path` / <conf name>.toml, in order; stops at the first
+// error. Other files in the folder stay.
+void write_confs(ConfSet& confs, const PathLike& path = "confs", bool sort = false);
+
+// ------------------------------------------------------------------ form-4 conversion
+
+// Converts the form-4 XML configuration at `path` into a configuration set written to
+// `out_dir`, logging every decision to the logger "convert". An unreadable file throws
+// xml::IOError, a malformed one std::runtime_error; values that cannot be read end the
+// conversion with std::runtime_error before anything is written. An empty `device_hash` means
+// this computer.
+void convert_conf(std::string_view site, const PathLike& path = "conf/conf.xml",
+                  const PathLike& out_dir = "confs", std::string_view device_hash = {});
+
 }  // namespace vorpel_helpers::i_conf_manager
