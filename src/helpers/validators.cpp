@@ -1,5 +1,7 @@
 #include "helpers/validators.h"
 
+#include "helpers/text_forms.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -186,6 +188,49 @@ bool valid_ip(std::string_view text, bool allow_empty) {
         const auto value = parse_whole_number(part);
         return value.has_value() && *value >= 0 && *value <= 255;
     });
+}
+
+namespace toml = vorpel_helpers::toml;
+
+toml::Value type_by_trial(std::string_view text) {
+    if (is_whole_number(text)) {
+        if (const auto whole = parse_whole_number(text)) return *whole;
+        return std::string(text);
+    }
+    if (const auto decimal = parse_decimal_number(text)) return *decimal;
+    const std::vector<std::string_view> parts = split(text, ',');
+    if (parts.size() >= 2) {
+        toml::Array numbers;
+        for (std::string_view part : parts) {
+            const auto whole = parse_whole_number(part);
+            if (!whole) return std::string(text);
+            numbers.push_back(*whole);
+        }
+        return numbers;
+    }
+    return std::string(text);
+}
+
+std::string value_text(const toml::Value& value) {
+    switch (value.type()) {
+        case toml::Type::String: return value.as_string();
+        case toml::Type::Integer: return std::to_string(value.as_integer());
+        case toml::Type::Float: return text_forms::float_repr(std::get<double>(value.storage()));
+        case toml::Type::Boolean: return text_forms::bool_text(value.as_bool());
+        case toml::Type::DateTime: return value.as_datetime().text();
+        case toml::Type::Array: {
+            std::string joined;
+            bool first = true;
+            for (const toml::Value& item : value.as_array()) {
+                if (!first) joined += ",";
+                joined += value_text(item);
+                first = false;
+            }
+            return joined;
+        }
+        case toml::Type::Table: return toml::write_value(value);
+    }
+    return {};
 }
 
 }  // namespace helpers::validators

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "vorpel_helpers/toml/document.h"
+
 namespace helpers::validators {
 
 // The text without the blanks (space, tab, line breaks) around it.
@@ -35,5 +37,15 @@ bool valid_float(std::string_view text);  // empty, or a decimal number
 bool valid_port(std::string_view text);   // digits only, 0 to 65535; never empty
 bool valid_list(std::string_view text);   // comma-separated, each empty or -?digits
 bool valid_ip(std::string_view text, bool allow_empty);  // four whole numbers 0..255
+
+// The module-table value of a text entry's text, the first that fits: an integer, a float, an
+// array of at least two comma-separated integers, else the text unchanged. A whole number
+// beyond 64 bits stays text, so no digit is lost.
+vorpel_helpers::toml::Value type_by_trial(std::string_view text);
+
+// A value as a text entry shows it: texts unchanged, numbers in their fixed text forms,
+// booleans True/False, arrays as their items joined by commas ("1,2"), which type_by_trial
+// reads back to the same array.
+std::string value_text(const vorpel_helpers::toml::Value& value);
 
 }  // namespace helpers::validators

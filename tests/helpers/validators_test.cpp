@@ -86,3 +86,50 @@ TEST(Validators, ParsesNumbersAsTheFieldsShowThem) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace toml = vorpel_helpers::toml;
+
+TEST(TypingByTrial, TextsBecomeTheValuesTheyRead) {
+    const std::vector<std::pair<std::string, toml::Value>> cases = {
+        {"12", 12},
+        {"08", 8},
+        {" -3 ", -3},
+        {"1.50", 1.5},
+        {"1e3", 1000.0},
+        {"-inf", -INFINITY},
+        {"1,2", toml::Array{1, 2}},
+        {"1, 2", toml::Array{1, 2}},
+        {"-1,+2,3", toml::Array{-1, 2, 3}},
+        {"abc", "abc"},
+        {"0x10", "0x10"},
+        {"true", "true"},
+        {"1.2.3", "1.2.3"},
+        {"a,b", "a,b"},
+        {"1,", "1,"},
+        {"1.5,2", "1.5,2"},
+        {nines30, nines30},  // no 64-bit integer holds it; the digits stay
+    };
+    for (const auto& [text, expected] : cases) {
+        const toml::Value got = v::type_by_trial(text);
+        EXPECT_EQ(got.type(), expected.type()) << text;
+        EXPECT_TRUE(got == expected) << text;
+    }
+    EXPECT_TRUE(std::isnan(v::type_by_trial("nan").as_float()));
+}
+
+TEST(TypingByTrial, ShownValuesTypeBackToThemselves) {
+    const std::vector<std::pair<toml::Value, std::string>> cases = {
+        {"text", "text"},     {42, "42"},          {2.0, "2.0"},       {1e-05, "1e-05"},
+        {true, "True"},       {false, "False"},    {toml::Array{1, 2}, "1,2"},
+        {toml::Array{}, ""},  {100000.0, "100000.0"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(v::value_text(value), text);
+    for (const toml::Value& value : {toml::Value(toml::Array{1, -2, 3}), toml::Value(7),
+                                     toml::Value(0.5), toml::Value(1e-05)}) {
+        EXPECT_TRUE(v::type_by_trial(v::value_text(value)) == value) << v::value_text(value);
+    }
+}
+
+}  // namespace

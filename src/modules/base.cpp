@@ -1,0 +1,86 @@
+// Base: construction, the page logger, the page's own tab and the empty hooks.
+#include "modules/base.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "shared_ui/find_window.h"
+#include "shared_ui/strings.h"
+
+namespace modules::base {
+
+namespace consts = helpers::consts;
+namespace log = vorpel_helpers::log;
+using shared_ui::from_wx;
+using shared_ui::to_wx;
+
+namespace {
+
+constexpr char PAGE_LOG_FORMAT[] =
+    "%(asctime)s %(name)-15s %(levelname)-8s [%(filename)s: %(lineno)d] %(message)s";
+
+log::Logger* make_page_logger(const std::string& name) {
+    if (name.empty()) return nullptr;  // never the main logger: its handlers must stay
+    log::InitOptions options;
+    options.folder = consts::APP_PATH() / "logs";
+    options.fmt = PAGE_LOG_FORMAT;
+    options.to_console = true;
+    options.log_to = consts::LOG_MAIN;
+    options.no_date = true;
+    return &log::init_logger(name, options);
+}
+
+}  // namespace
+
+Base::Base(std::string module_name)
+    : name(std::move(module_name)), logger(make_page_logger(name)), kept_("unused") {}
+
+Base::~Base() {
+    if (logger != nullptr) log::remove_handlers(*logger);
+}
+
+void Base::create_window(wxWindow* parent, long style) {
+    Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style, to_wx(name));
+}
+
+std::vector<Element> Base::unused_tags() const { return kept_.root().children(); }
+
+void Base::keep_element(const Element& element) { kept_.root().append_copy(element); }
+
+std::string Base::class_name() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    std::string full = (status == 0 && demangled) ? demangled.get() : mangled;
+    const std::size_t colons = full.rfind("::");
+    return colons == std::string::npos ? full : full.substr(colons + 2);
+}
+
+log::Logger& Base::page_log() const { return logger != nullptr ? *logger : log::get_logger(); }
+
+std::optional<int> Base::get_page_num(wxBookCtrlBase* notebook) const {
+    if (notebook == nullptr) return std::nullopt;
+    const wxString label = GetLabel();
+    // Tab texts are set through ui_methods::tab_text, so they read back as the label.
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
+        if (notebook->GetPageText(i) == label) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+wxWindow* Base::find_control(std::string_view key) const {
+    for (wxWindow* child : GetChildren()) {
+        if (wxWindow* found = shared_ui::find_window_by_name(child, key)) return found;
+    }
+    return nullptr;
+}
+
+void Base::on_combo_box(wxCommandEvent&) {}
+
+void Base::on_check_box(wxCommandEvent&) {}
+
+}  // namespace modules::base

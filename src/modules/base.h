@@ -1,0 +1,207 @@
+#pragma once
+// The base of every module page and lane panel. A page is a wxPanel built in two steps: the
+// state first (this constructor touches no window), then the window (`create_window`), then
+// the page's own layout through the ui_methods builders. Base then carries the page's settings
+// between its controls and both configuration forms (the module element and the module table),
+// keeps the settings that have no control, validates typed text, opens lane tabs and marks
+// settings flagged for a second glance.
+//
+// A page class:
+//   class ReceivePanel : public modules::base::Base {
+//   public:
+//       ReceivePanel(wxWindow* notebook, const std::string& module_name) : Base(module_name) {
+//           create_window(notebook);
+//           do_layout();                                  // builders; handlers via handler()
+//           lane_panel_class = lane_panel<ReceiveLanePanel>();
+//           defaults = {{X0_HOST, "127.0.0.1"}, {X0_PORT, 9092}};
+//       }
+//   protected:
+//       Keys init_ignored_tags() const override { return {X0_LANES, X0_OFFSET}; }
+//       void do_init(const InitArgs& args) override { Base::do_init(args); /* own keys */ }
+//   };
+//
+// Callers use only the entry points `init`, `to_xml` and `to_toml`; each fetches the page's own
+// ignored keys and alternative forms from the virtual hooks and hands them to the virtual
+// worker (`do_init`, `do_to_xml`, `do_to_toml`), so no caller can forget a page's lists.
+#include <wx/bookctrl.h>
+#include <wx/panel.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "helpers/consts.h"
+#include "shared_ui/ui_methods.h"
+#include "vorpel_helpers/log.h"
+#include "vorpel_helpers/toml/document.h"
+#include "vorpel_helpers/xml.h"
+
+namespace modules::base {
+
+using Keys = std::vector<std::string>;
+using TOMLTable = vorpel_helpers::toml::Table;
+using Element = vorpel_helpers::xml::Element;
+// Setting key -> value of its second_glance attribute.
+using GlanceMap = std::map<std::string, std::string>;
+// What a page hands a new lane panel as its second-glance flags: nothing, one text for every
+// setting of the lane (the lane panel's init spreads it over its keys), or a map.
+using LaneGlance = std::variant<std::monostate, std::string, GlanceMap>;
+
+class Base;
+// Makes a lane panel on the lane notebook; the name is its window name and its `name`.
+using LanePanelFactory = std::function<Base*(wxWindow* lane_notebook, const std::string& name)>;
+
+// A value a control cannot take; what `init` stops with.
+class InitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The arguments of `init`: one source (the element when given, else the table when given, else
+// the page's defaults) and the keys the generic fill leaves to the page.
+struct InitArgs {
+    std::optional<Element> element{};        // form 4: the module element
+    Keys ignored_tags{};                     // neither set nor kept
+    std::optional<TOMLTable> data{};         // form 5: the module table
+    std::vector<std::string> downstream{};  // form 5: downstream module names
+};
+
+class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
+public:
+    // State only; a page with an empty name gets no page logger.
+    explicit Base(std::string module_name);
+    // Strips the handlers of the page logger (of this name only).
+    ~Base() override;
+    Base(const Base&) = delete;
+    Base& operator=(const Base&) = delete;
+
+    // The page window on `parent`, with the module name as window name.
+    void create_window(wxWindow* parent, long style = wxTAB_TRAVERSAL);
+
+    // ------------------------------------------------------------ state read by other code
+    std::string name;                                // module name, or lane panel name
+    vorpel_helpers::log::Logger* logger = nullptr;   // the page logger; nullptr for no name
+    wxWindow* ancestor = nullptr;                    // the main window
+    std::set<std::string> downstream_modules;        // names of the downstream links
+    TOMLTable unused_data;                           // table keys without a control, in order
+    LanePanelFactory lane_panel_class;               // empty: the page has no lane tabs
+    // Setting key -> default value. Give each default the type of its setting: a text default
+    // keeps a text entry's value a text in the module table ("0123" stays "0123").
+    TOMLTable defaults;
+    GlanceMap second_glance;                         // empty also for "no map"
+    std::optional<std::string> second_glance_text;  // a lane's single flag, see LaneGlance
+    int i_log_level = 20;
+
+    // Copies of the elements read without a control; written back by every to_xml.
+    std::vector<Element> unused_tags() const;
+
+    // A printable name of the page's class, for log lines.
+    virtual std::string class_name() const;
+
+    void set_ancestor(wxWindow* main_window) { ancestor = main_window; }
+
+    // Index of the first tab of `notebook` whose text is this page's label.
+    std::optional<int> get_page_num(wxBookCtrlBase* notebook) const;
+
+    // ------------------------------------------------------------ handlers for the builders
+    // A change handler that calls a member of this page, e.g. handler(&Base::on_port_box).
+    template <class Page>
+    shared_ui::ui_methods::Handler handler(void (Page::*member)(wxCommandEvent&)) {
+        Page* page = static_cast<Page*>(this);
+        return [page, member](wxCommandEvent& event) { (page->*member)(event); };
+    }
+
+    // Validators: they colour the event's text control white (valid) or red (invalid).
+    void on_ip_box(wxCommandEvent& event);
+    void on_ip_box(wxCommandEvent& event, bool allow_empty);
+    void on_int_box(wxCommandEvent& event);
+    void on_port_box(wxCommandEvent& event);
+    void on_str_box(wxCommandEvent& event);
+    void on_float_box(wxCommandEvent& event);
+    void on_list_box(wxCommandEvent& event);
+    // Hooks for combo boxes and check boxes; empty here.
+    virtual void on_combo_box(wxCommandEvent& event);
+    virtual void on_check_box(wxCommandEvent& event);
+
+    // ------------------------------------------------------------ lane tabs
+    // A lane check box of the notebook `lane_modules` was clicked.
+    void on_lanes_checkbox(wxCommandEvent& event) override;
+    // The same for a lane notebook of another name.
+    void toggle_lane_tab(wxCommandEvent& event, std::string_view notebook_name);
+    void add_lane_tab(std::string_view notebook_name, std::string_view num,
+                      const std::optional<TOMLTable>& panel_data = std::nullopt,
+                      const LaneGlance& second_glance = {});
+    void remove_lane_tab(std::string_view notebook_name, std::string_view num);
+    // The lane number at the end of a lane panel's window name, or nothing (logged).
+    std::optional<std::string> extract_lane_num(wxWindow* module);
+    // A factory for lane_panel_class: the lane panel class takes (parent, name).
+    template <class LanePanel>
+    static LanePanelFactory lane_panel() {
+        return [](wxWindow* parent, const std::string& panel_name) -> Base* {
+            return new LanePanel(parent, panel_name);
+        };
+    }
+    // Fills a lane panel right after add_lane_tab placed it; absent data means defaults.
+    virtual void init_lane(const std::optional<TOMLTable>& ctrl_data);
+
+    // ------------------------------------------------------------ second glance
+    void save_second_glance(const std::string& tag,
+                            const std::vector<std::pair<std::string, std::string>>& attributes);
+    void add_second_glance(Element& el, const std::string& tag) const;
+    void mark_second_glance(wxBookCtrlBase* notebook, wxWindow* window, bool lane_ctrl = false);
+    void unmark_second_glance(wxBookCtrlBase* notebook);
+
+    // ------------------------------------------------------------ configuration forms
+    // Fill from the page's defaults (a new module).
+    void init();
+    // Fill from a module element (form 4).
+    void init(const Element& element);
+    // Fill from a module table and the downstream names (form 5).
+    void init(const TOMLTable& data, const std::vector<std::string>& downstream);
+    // Appends the page's children of the module element (after `name`) to `module_element`:
+    // the settings, downstream_modules, then copies of the kept elements.
+    void to_xml(Element& module_element);
+    // A new module table: the kept keys, then the settings.
+    TOMLTable to_toml();
+
+protected:
+    // The page's own lists for the entry points above; empty here.
+    virtual Keys init_ignored_tags() const { return {}; }
+    virtual Keys xml_alt_behaviour() const { return {}; }
+    virtual Keys xml_ignored_tags() const { return {}; }
+    virtual Keys toml_alt_behaviour() const { return {}; }
+    virtual Keys toml_ignored_tags() const { return {}; }
+
+    // The generic workers; an override calls them for everything that is not its own.
+    virtual void do_init(const InitArgs& args);
+    virtual void do_to_xml(Element& module_element, const Keys& alt_behaviour,
+                           const Keys& ignored_tags);
+    virtual TOMLTable do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags);
+
+    // The window named `key` below the page (the page itself not included), or nullptr.
+    wxWindow* find_control(std::string_view key) const;
+    // Sets one control from a value as the generic fill does (no value: nullopt).
+    void set_control(wxWindow* control, const std::string& key,
+                     const std::optional<vorpel_helpers::toml::Value>& value);
+    // The page logger, or the main logger for a page without a name.
+    vorpel_helpers::log::Logger& page_log() const;
+
+private:
+    // The windows written by to_xml and to_toml: children of the page's group boxes.
+    std::vector<wxWindow*> written_controls(const Keys& ignored_tags) const;
+    void keep_element(const Element& element);
+    void fill(const std::vector<std::pair<std::string, std::optional<vorpel_helpers::toml::Value>>>&
+                  values,
+              const Keys& ignored_tags, bool from_table);
+    bool lane_guard();
+
+    vorpel_helpers::xml::ElementTree kept_;  // owns the copies of unused_tags
+};
+
+}  // namespace modules::base

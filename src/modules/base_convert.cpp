@@ -1,0 +1,459 @@
+// Base: filling the controls from the module element, the module table or the defaults, and
+// writing them back into both forms.
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textentry.h>
+#include <wx/timectrl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "helpers/validators.h"
+#include "modules/base.h"
+#include "shared_ui/find_window.h"
+#include "shared_ui/strings.h"
+
+namespace modules::base {
+
+namespace consts = helpers::consts;
+namespace toml = vorpel_helpers::toml;
+namespace validators = helpers::validators;
+using shared_ui::from_wx;
+using shared_ui::to_wx;
+
+namespace {
+
+// The kinds of window the generic conversions know, tested in this order.
+enum class Kind { CheckBox, TimePicker, ComboBox, CaptionOrButton, TextEntry, Other };
+
+Kind kind_of(wxWindow* window) {
+    if (dynamic_cast<wxCheckBox*>(window)) return Kind::CheckBox;
+    if (dynamic_cast<wxTimePickerCtrl*>(window)) return Kind::TimePicker;
+    if (dynamic_cast<wxComboBox*>(window)) return Kind::ComboBox;
+    if (dynamic_cast<wxStaticText*>(window) || dynamic_cast<wxButton*>(window)) {
+        return Kind::CaptionOrButton;
+    }
+    if (dynamic_cast<wxTextEntryBase*>(window)) return Kind::TextEntry;
+    return Kind::Other;
+}
+
+// A window that can hold a setting's value.
+bool holds_setting(wxWindow* window) {
+    const Kind kind = kind_of(window);
+    return kind != Kind::CaptionOrButton && kind != Kind::Other;
+}
+
+bool contains(const Keys& keys, std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Values that leave a check box unticked; every other value ticks it.
+bool unticks(const std::optional<toml::Value>& value) {
+    if (!value) return true;
+    switch (value->type()) {
+        case toml::Type::Boolean: return !value->as_bool();
+        case toml::Type::Integer: return value->as_integer() == 0;
+        case toml::Type::Float: return value->as_float() == 0.0;
+        case toml::Type::String: {
+            const std::string& text = value->as_string();
+            for (std::string_view off : {"0", "", "false", "no", "off"}) {
+                if (equals_ignoring_case(text, off)) return true;
+            }
+            return false;
+        }
+        default: return false;
+    }
+}
+
+std::string two_digits(int number) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d", number);
+    return buffer;
+}
+
+// UTF-8 text -> code points and back, so that sorting keeps characters whole.
+std::u32string code_points(const std::string& text) {
+    const wxString wide = to_wx(text);
+    std::u32string points;
+    for (wxUniChar c : wide) points.push_back(static_cast<char32_t>(c.GetValue()));
+    return points;
+}
+
+std::string from_code_points(const std::u32string& points) {
+    wxString wide;
+    for (char32_t c : points) wide += wxUniChar(static_cast<wxUint32>(c));
+    return from_wx(wide);
+}
+
+// Combo rule for a value that is no item and no position: its elements sorted and joined.
+std::string sorted_elements(const std::string& key, const toml::Value& value) {
+    if (value.is_string()) {
+        std::u32string points = code_points(value.as_string());
+        std::sort(points.begin(), points.end());
+        return from_code_points(points);
+    }
+    if (value.is_array()) {
+        std::vector<std::string> items;
+        for (const toml::Value& item : value.as_array()) {
+            if (!item.is_string()) {
+                throw InitError("The combo box \"" + key + "\" cannot show a list that holds " +
+                                std::string(toml::type_name(item.type())) + " values.");
+            }
+            items.push_back(item.as_string());
+        }
+        std::sort(items.begin(), items.end());
+        std::string joined;
+        for (const std::string& item : items) joined += item;
+        return joined;
+    }
+    throw InitError("The combo box \"" + key + "\" cannot show the " +
+                    std::string(toml::type_name(value.type())) + " value " +
+                    validators::value_text(value) + ".");
+}
+
+// Shows `text` in a combo box: an editable one shows any text, a read-only one selects the
+// item that matches it regardless of letter case and otherwise stays as it was.
+void show_combo_text(wxComboBox* combo, const wxString& text) {
+    if (combo->HasFlag(wxCB_READONLY)) {
+        const int index = combo->FindString(text, false);
+        if (index != wxNOT_FOUND) combo->SetSelection(index);
+    } else {
+        combo->ChangeValue(text);
+    }
+}
+
+void set_combo(wxComboBox* combo, const std::string& key,
+               const std::optional<toml::Value>& value) {
+    if (!value) {
+        show_combo_text(combo, "none");
+        return;
+    }
+    const std::string text = validators::value_text(*value);
+    const bool free_text = key == consts::X0_TYP || key == consts::X0_PIC_TYPE ||
+                           key == consts::X_CAM_TYPE;
+    if (free_text || combo->FindString(to_wx(text), false) != wxNOT_FOUND) {
+        show_combo_text(combo, to_wx(text));
+    } else if (validators::is_digits(text)) {
+        const auto index = validators::parse_whole_number(text);
+        if (!index || *index >= static_cast<std::int64_t>(combo->GetCount())) {
+            throw InitError("The combo box \"" + key + "\" has no item at position " + text +
+                            ".");
+        }
+        combo->SetSelection(static_cast<int>(*index));
+    } else {
+        show_combo_text(combo, to_wx(sorted_elements(key, *value)));
+    }
+}
+
+void set_time(wxTimePickerCtrl* picker, const std::string& key,
+              const std::optional<toml::Value>& value) {
+    if (!value) throw InitError("The time picker \"" + key + "\" was given no time.");
+    const std::string text = validators::value_text(*value);
+    std::int64_t hours = 0, minutes = 0, seconds = 0;
+    if (validators::is_digits(text)) {
+        const auto total = validators::parse_whole_number(text);
+        if (!total) throw InitError("The time " + text + " s of \"" + key + "\" is too long.");
+        hours = *total / 3600;
+        minutes = (*total / 60) % 60;
+        seconds = *total % 60;
+    } else {
+        const std::size_t colon = text.find(':');
+        const auto h = validators::parse_whole_number(text.substr(0, colon));
+        const auto m = colon == std::string::npos
+                           ? std::nullopt
+                           : validators::parse_whole_number(text.substr(colon + 1));
+        if (!h || !m) {
+            throw InitError("The time \"" + text + "\" of \"" + key +
+                            "\" is neither seconds nor hours and minutes joined by a colon.");
+        }
+        hours = *h;
+        minutes = *m;
+    }
+    // The picker holds a time of day; anything else would trip the toolkit.
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) {
+        throw InitError("The time \"" + text + "\" of \"" + key + "\" is not a time of day.");
+    }
+    picker->SetTime(static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds));
+}
+
+int whole_log_level(const toml::Value& value) {
+    std::optional<std::int64_t> level;
+    if (value.is_integer()) level = value.as_integer();
+    if (value.is_float() && std::isfinite(value.as_float())) {
+        level = static_cast<std::int64_t>(value.as_float());  // cut toward zero
+    }
+    if (value.is_string()) level = validators::parse_whole_number(value.as_string());
+    if (!level || *level < INT32_MIN || *level > INT32_MAX) {
+        throw InitError("The log level " + validators::value_text(value) +
+                        " is not a whole number.");
+    }
+    return static_cast<int>(*level);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- entry points
+
+void Base::init() { do_init({.ignored_tags = init_ignored_tags()}); }
+
+void Base::init(const Element& element) {
+    do_init({.element = element, .ignored_tags = init_ignored_tags()});
+}
+
+void Base::init(const TOMLTable& data, const std::vector<std::string>& downstream) {
+    do_init({.ignored_tags = init_ignored_tags(), .data = data, .downstream = downstream});
+}
+
+void Base::to_xml(Element& module_element) {
+    do_to_xml(module_element, xml_alt_behaviour(), xml_ignored_tags());
+}
+
+TOMLTable Base::to_toml() { return do_to_toml(toml_alt_behaviour(), toml_ignored_tags()); }
+
+void Base::init_lane(const std::optional<TOMLTable>& ctrl_data) {
+    if (ctrl_data) {
+        do_init({.ignored_tags = init_ignored_tags(), .data = *ctrl_data});
+    } else {
+        init();
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+void Base::do_init(const InitArgs& args) {
+    using Values = std::vector<std::pair<std::string, std::optional<toml::Value>>>;
+    Values values;
+    bool from_table = false;
+    if (args.element) {
+        for (const Element& child : args.element->children()) {
+            const std::string tag = child.tag();
+            if (tag == consts::X0_NAME || contains(args.ignored_tags, tag)) continue;
+            wxWindow* control = find_control(tag);
+            if (control != nullptr && holds_setting(control)) {
+                std::optional<toml::Value> text;
+                if (const auto child_text = child.text()) text = toml::Value(*child_text);
+                auto same = std::find_if(values.begin(), values.end(),
+                                         [&](const auto& entry) { return entry.first == tag; });
+                if (same != values.end()) {
+                    same->second = std::move(text);  // a repeated tag keeps the first place
+                } else {
+                    values.emplace_back(tag, std::move(text));
+                }
+                save_second_glance(tag, child.attributes());
+            } else if (tag == consts::X0_DOWNSTREAM_MODULES) {
+                downstream_modules.clear();
+                for (const Element& link : child.children()) {
+                    if (const auto link_name = link.text()) downstream_modules.insert(*link_name);
+                }
+            } else {
+                page_log().debug("Adding " + tag + " to unused.");
+                keep_element(child);
+            }
+        }
+    } else if (args.data) {
+        from_table = true;
+        downstream_modules = {args.downstream.begin(), args.downstream.end()};
+        for (const auto& entry : *args.data) values.emplace_back(entry.key, entry.value);
+    } else {
+        for (const auto& entry : defaults) values.emplace_back(entry.key, entry.value);
+    }
+    fill(values, args.ignored_tags, from_table);
+}
+
+void Base::fill(
+    const std::vector<std::pair<std::string, std::optional<vorpel_helpers::toml::Value>>>& values,
+    const Keys& ignored_tags, bool from_table) {
+    for (const auto& [key, value] : values) {
+        if (key == consts::X0_NAME || contains(ignored_tags, key)) {
+            page_log().debug("Ignoring " + key + ".");
+            continue;
+        }
+        if (key == consts::MAIN_LOG_LEVEL && value) i_log_level = whole_log_level(*value);
+        wxWindow* control = find_control(key);
+        if (control == nullptr || !holds_setting(control)) {
+            if (from_table && value) unused_data.set(key, *value);
+            continue;
+        }
+        set_control(control, key, value);
+    }
+}
+
+void Base::set_control(wxWindow* control, const std::string& key,
+                       const std::optional<toml::Value>& value) {
+    switch (kind_of(control)) {
+        case Kind::CheckBox: static_cast<wxCheckBox*>(control)->SetValue(!unticks(value)); return;
+        case Kind::TimePicker: set_time(static_cast<wxTimePickerCtrl*>(control), key, value); return;
+        case Kind::ComboBox: set_combo(static_cast<wxComboBox*>(control), key, value); return;
+        case Kind::TextEntry: break;
+        case Kind::CaptionOrButton:
+        case Kind::Other: return;
+    }
+    auto* entry = dynamic_cast<wxTextEntryBase*>(control);
+    if (!value) {
+        entry->SetValue(wxString());
+        page_log().warning("Empty value set to window " + key + ": None.");
+        return;
+    }
+    entry->SetValue(to_wx(validators::value_text(*value)));  // runs the field's validator
+    if (!second_glance.empty() && second_glance.count(key) != 0) {
+        mark_second_glance(dynamic_cast<wxBookCtrlBase*>(GetParent()), control);
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+std::vector<wxWindow*> Base::written_controls(const Keys& ignored_tags) const {
+    std::vector<wxWindow*> controls;
+    for (wxWindow* child : GetChildren()) {
+        if (dynamic_cast<wxStaticBox*>(child) == nullptr || child->GetName() == consts::X0_LANES) {
+            continue;
+        }
+        for (wxWindow* control : child->GetChildren()) {
+            const Kind kind = kind_of(control);
+            if (kind == Kind::CaptionOrButton || kind == Kind::Other) continue;
+            if (contains(ignored_tags, from_wx(control->GetName()))) continue;
+            controls.push_back(control);
+        }
+    }
+    return controls;
+}
+
+namespace {
+
+// The window name of the module page whose label is `label`; the modules notebook holds them.
+std::string module_named_by_label(wxWindow* page, const wxString& label) {
+    auto* notebook = dynamic_cast<wxBookCtrlBase*>(page->GetParent());
+    if (notebook == nullptr) {
+        notebook = dynamic_cast<wxBookCtrlBase*>(
+            shared_ui::find_top_level_by_name(helpers::consts::X_MODULES));
+    }
+    if (notebook != nullptr && !label.empty()) {
+        for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
+            wxWindow* other = notebook->GetPage(i);
+            if (other->GetLabel() == label) return from_wx(other->GetName());
+        }
+    }
+    throw std::runtime_error("No module is labelled \"" + from_wx(label) + "\", so the module " +
+                             from_wx(page->GetName()) + " cannot name its boss receive module.");
+}
+
+std::string selected_position(wxComboBox* combo) {
+    const int selection = combo->GetSelection();
+    return std::to_string(selection == wxNOT_FOUND ? 0 : selection);
+}
+
+std::string combo_text(wxComboBox* combo) {
+    const std::string text = from_wx(combo->GetValue());
+    return text == "none" ? std::string() : text;
+}
+
+std::string hours_minutes(wxTimePickerCtrl* picker) {
+    int h = 0, m = 0, s = 0;
+    picker->GetTime(&h, &m, &s);
+    return two_digits(h) + ":" + two_digits(m);
+}
+
+std::int64_t total_seconds(wxTimePickerCtrl* picker) {
+    int h = 0, m = 0, s = 0;
+    picker->GetTime(&h, &m, &s);
+    return std::int64_t{h} * 3600 + m * 60 + s;
+}
+
+}  // namespace
+
+void Base::do_to_xml(Element& module_element, const Keys& alt_behaviour,
+                     const Keys& ignored_tags) {
+    for (wxWindow* control : written_controls(ignored_tags)) {
+        const std::string tag = from_wx(control->GetName());
+        const bool alt = contains(alt_behaviour, tag);
+        std::string text;
+        switch (kind_of(control)) {
+            case Kind::CheckBox:
+                text = static_cast<wxCheckBox*>(control)->GetValue() ? "1" : "0";
+                break;
+            case Kind::TimePicker: {
+                auto* picker = static_cast<wxTimePickerCtrl*>(control);
+                text = alt ? std::to_string(total_seconds(picker)) : hours_minutes(picker);
+                break;
+            }
+            case Kind::ComboBox: {
+                auto* combo = static_cast<wxComboBox*>(control);
+                if (alt && tag == consts::X0_BOSS_RECEIVE) {
+                    text = module_named_by_label(this, combo->GetValue());
+                } else {
+                    text = alt ? selected_position(combo) : combo_text(combo);
+                }
+                break;
+            }
+            default:
+                text = from_wx(dynamic_cast<wxTextEntryBase*>(control)->GetValue());
+                if (text.empty()) continue;  // an empty field writes no element
+        }
+        Element element = module_element.append(tag, text);
+        add_second_glance(element, tag);
+    }
+    if (!downstream_modules.empty()) {
+        Element links = module_element.append(consts::X0_DOWNSTREAM_MODULES);
+        for (const std::string& link : downstream_modules) {  // std::set: byte order
+            links.append(consts::X1_DOWNSTREAM_MODULE, link);
+        }
+    }
+    for (const Element& kept : unused_tags()) module_element.append_copy(kept);
+}
+
+TOMLTable Base::do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags) {
+    TOMLTable table = unused_data;
+    // A label read with the table may be stale after a rename; the page's label is current.
+    if (table.contains(consts::ATTR_LABEL)) {
+        const std::string label = from_wx(GetLabel());
+        table.set(consts::ATTR_LABEL, label.empty() ? name : label);
+    }
+    for (wxWindow* control : written_controls(ignored_tags)) {
+        const std::string key = from_wx(control->GetName());
+        const bool alt = contains(alt_behaviour, key);
+        switch (kind_of(control)) {
+            case Kind::CheckBox:
+                table.set(key, static_cast<wxCheckBox*>(control)->GetValue());
+                break;
+            case Kind::TimePicker: {
+                auto* picker = static_cast<wxTimePickerCtrl*>(control);
+                if (alt) {
+                    table.set(key, total_seconds(picker));
+                } else {
+                    table.set(key, hours_minutes(picker));
+                }
+                break;
+            }
+            case Kind::ComboBox: {
+                auto* combo = static_cast<wxComboBox*>(control);
+                table.set(key, alt ? selected_position(combo) : combo_text(combo));
+                break;
+            }
+            default: {
+                const std::string text =
+                    from_wx(dynamic_cast<wxTextEntryBase*>(control)->GetValue());
+                if (text.empty()) break;
+                // A setting whose default is a text stays a text ("0123" is no number).
+                const toml::Value* default_value = defaults.find(key);
+                if (default_value != nullptr && default_value->is_string()) {
+                    table.set(key, text);
+                } else {
+                    table.set(key, validators::type_by_trial(text));
+                }
+            }
+        }
+    }
+    return table;
+}
+
+}  // namespace modules::base

@@ -1,0 +1,175 @@
+// Base: lane tabs. One lane panel per active lane in the page's lane notebook, tabs in
+// ascending lane order.
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/image.h>
+#include <wx/imaglist.h>
+#include <wx/log.h>
+#include <wx/textentry.h>
+
+#include "helpers/validators.h"
+#include "modules/base.h"
+#include "shared_ui/find_window.h"
+#include "shared_ui/strings.h"
+
+namespace modules::base {
+
+namespace consts = helpers::consts;
+namespace validators = helpers::validators;
+using shared_ui::from_wx;
+using shared_ui::to_wx;
+
+namespace {
+
+constexpr int SQUARE_SIDE = 16;
+
+// One tab square; a picture that cannot be read becomes a plain square of its colour, so a
+// missing resource never leaves a tab without its mark.
+wxBitmap load_square(int state, const std::filesystem::path& path) {
+    wxImage image;
+    {
+        wxLogNull quiet;  // a missing file is handled here, not shown to the user
+        image.LoadFile(to_wx(path.string()), wxBITMAP_TYPE_JPEG);
+    }
+    if (!image.IsOk()) {
+        vorpel_helpers::log::get_logger().error("The tab square " + path.string() +
+                                                " cannot be read.");
+        const wxColour colour = state == consts::TAB_GREEN    ? *wxGREEN
+                                : state == consts::TAB_YELLOW ? *wxYELLOW
+                                                              : *wxRED;
+        image.Create(SQUARE_SIDE, SQUARE_SIDE);
+        image.SetRGB(wxRect(0, 0, SQUARE_SIDE, SQUARE_SIDE), colour.Red(), colour.Green(),
+                     colour.Blue());
+    }
+    if (image.GetWidth() != SQUARE_SIDE || image.GetHeight() != SQUARE_SIDE) {
+        image.Rescale(SQUARE_SIDE, SQUARE_SIDE);
+    }
+    return wxBitmap(image);
+}
+
+wxImageList* make_tab_squares() {
+    auto* squares = new wxImageList(SQUARE_SIDE, SQUARE_SIDE);
+    for (const auto& [state, path] : consts::SQUARES()) squares->Add(load_square(state, path));
+    return squares;
+}
+
+// The lane number of a tab: the whole number after the last blank of its text.
+std::optional<std::int64_t> tab_lane(const wxString& tab_text) {
+    return validators::parse_whole_number(from_wx(tab_text.AfterLast(' ')));
+}
+
+// Whether the page's data-source control reads "zelvo" (such a source has no lane tabs).
+bool source_is_zelvo(wxWindow* typ) {
+    if (auto* combo = dynamic_cast<wxComboBox*>(typ)) return combo->GetValue() == "zelvo";
+    if (auto* entry = dynamic_cast<wxTextEntryBase*>(typ)) return entry->GetValue() == "zelvo";
+    return false;
+}
+
+}  // namespace
+
+bool Base::lane_guard() {
+    if (lane_panel_class) return true;
+    page_log().critical("Module " + class_name() +
+                        " has no self.lane_panel_class value set. Calling this without that "
+                        "value set makes no sense.");
+    return false;
+}
+
+void Base::on_lanes_checkbox(wxCommandEvent& event) {
+    toggle_lane_tab(event, consts::LANE_MODULES);
+}
+
+void Base::toggle_lane_tab(wxCommandEvent& event, std::string_view notebook_name) {
+    if (!lane_guard()) return;
+    auto* box = dynamic_cast<wxCheckBox*>(event.GetEventObject());
+    if (box == nullptr) return;
+    const std::string num = from_wx(box->GetLabel());
+    if (box->GetValue()) {
+        add_lane_tab(notebook_name, num);
+    } else {
+        remove_lane_tab(notebook_name, num);
+    }
+    Layout();
+    if (GetParent() != nullptr && GetParent()->GetParent() != nullptr) {
+        GetParent()->GetParent()->Layout();
+    }
+}
+
+void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
+                        const std::optional<TOMLTable>& panel_data,
+                        const LaneGlance& second_glance_of_lane) {
+    if (!lane_guard()) return;
+    if (source_is_zelvo(find_control(consts::X0_TYP))) return;
+    auto* notebook = dynamic_cast<wxBookCtrlBase*>(find_control(notebook_name));
+    if (notebook == nullptr) {
+        throw std::runtime_error("The module " + name + " has no lane notebook " +
+                                 std::string(notebook_name) + ".");
+    }
+    const auto lane = validators::parse_whole_number(num);
+    if (!lane) {
+        throw std::invalid_argument("The lane number \"" + std::string(num) +
+                                    "\" is not a whole number.");
+    }
+    notebook->AssignImageList(make_tab_squares());
+
+    Base* panel = lane_panel_class(notebook, name + "_" + std::string(num));
+    panel->second_glance.clear();
+    panel->second_glance_text.reset();
+    if (const auto* map = std::get_if<GlanceMap>(&second_glance_of_lane)) {
+        panel->second_glance = *map;
+    } else if (const auto* text = std::get_if<std::string>(&second_glance_of_lane)) {
+        panel->second_glance_text = *text;
+    }
+    const wxString lane_label = "Lane " + to_wx(num);
+    panel->SetLabel(lane_label);
+
+    // Before the first tab of a higher lane; a tab of the same lane does not stop the walk.
+    bool placed = false;
+    for (size_t i = 0; i < notebook->GetPageCount() && !placed; ++i) {
+        const auto other = tab_lane(notebook->GetPageText(i));
+        if (other && *other > *lane) {
+            notebook->InsertPage(i, panel, shared_ui::ui_methods::tab_text(lane_label), true,
+                                 consts::TAB_GREEN);
+            placed = true;
+        }
+    }
+    if (!placed) {
+        notebook->AddPage(panel, shared_ui::ui_methods::tab_text(lane_label), true,
+                          consts::TAB_GREEN);
+    }
+    panel->init_lane(panel_data);  // the tab is labelled and placed: marks can find it
+}
+
+void Base::remove_lane_tab(std::string_view notebook_name, std::string_view num) {
+    if (!lane_guard()) return;
+    auto* notebook = dynamic_cast<wxBookCtrlBase*>(find_control(notebook_name));
+    if (notebook == nullptr) {
+        throw std::runtime_error("The module " + name + " has no lane notebook " +
+                                 std::string(notebook_name) + ".");
+    }
+    const wxString lane_label = "Lane " + to_wx(num);
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
+        if (notebook->GetPageText(i) == lane_label) {
+            notebook->DeletePage(i);  // destroys the lane panel and frees its logger
+            notebook->SendSizeEvent();
+            return;
+        }
+    }
+}
+
+std::optional<std::string> Base::extract_lane_num(wxWindow* module) {
+    const std::string window_name = from_wx(module->GetName());
+    const std::size_t underscore = window_name.rfind('_');
+    const std::string tail =
+        underscore == std::string::npos ? window_name : window_name.substr(underscore + 1);
+    if (validators::is_digits(tail)) return tail;
+    const auto* page = dynamic_cast<const Base*>(module);
+    const std::string type = page != nullptr
+                                 ? page->class_name()
+                                 : from_wx(module->GetClassInfo()->GetClassName());
+    page_log().critical("Failed to extract lane for module " + window_name + " of type " + type +
+                        ".");
+    return std::nullopt;
+}
+
+}  // namespace modules::base
