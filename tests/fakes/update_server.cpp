@@ -216,6 +216,43 @@ void TestSigner::write_public_key(const std::filesystem::path& pem) const {
     if (ok != 1) throw std::runtime_error("Cannot write " + pem.string());
 }
 
+class LogCapture::Handler : public vorpel_helpers::log::Handler {
+public:
+    std::vector<vorpel_helpers::log::Record> records;
+
+protected:
+    void emit(const std::string&, const vorpel_helpers::log::Record& record) override {
+        records.push_back(record);
+    }
+};
+
+LogCapture::LogCapture() : handler_(std::make_shared<Handler>()) {
+    auto& root = vorpel_helpers::log::get_logger();
+    old_level_ = root.level();
+    root.set_level(vorpel_helpers::log::DEBUG);
+    root.add_handler(handler_);
+}
+
+LogCapture::~LogCapture() {
+    auto& root = vorpel_helpers::log::get_logger();
+    root.remove_handler(handler_);
+    root.set_level(old_level_);
+}
+
+std::vector<vorpel_helpers::log::Record> LogCapture::records() const {
+    // Records are written under the handler's lock by the logging thread; the tests log from
+    // the thread that reads them.
+    return handler_->records;
+}
+
+std::vector<std::string> LogCapture::messages(int level) const {
+    std::vector<std::string> out;
+    for (const auto& r : handler_->records) {
+        if (r.level == level) out.push_back(r.message);
+    }
+    return out;
+}
+
 bool wait_for_file(const std::filesystem::path& file, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {

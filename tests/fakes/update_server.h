@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "vorpel_helpers/log.h"
+
 namespace httplib {
 class Server;
 }
@@ -92,6 +94,23 @@ public:
 private:
     struct Key;
     std::unique_ptr<Key> key_;
+};
+
+// Collects what the main log receives while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::vector<vorpel_helpers::log::Record> records() const;
+    // Messages at exactly `level`.
+    std::vector<std::string> messages(int level) const;
+
+private:
+    class Handler;
+    std::shared_ptr<Handler> handler_;
+    int old_level_;
 };
 
 // Waits up to `limit` for the file to exist.
