@@ -195,7 +195,10 @@ ConsoleHandler::ConsoleHandler(std::ostream& stream, int level)
     : Handler(level), stream_(&stream) {}
 
 void ConsoleHandler::emit(const std::string& line, const Record&) {
-    *stream_ << line << '\n' << std::flush;
+    // One write per line: handlers of other loggers may share the stream.
+    const std::string text = line + '\n';
+    stream_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    stream_->flush();
 }
 
 void ConsoleHandler::flush() {
