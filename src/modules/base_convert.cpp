@@ -399,7 +399,9 @@ void Base::do_to_xml(Element& module_element, const Keys& alt_behaviour,
                 text = from_wx(dynamic_cast<wxTextEntryBase*>(control)->GetValue());
                 if (text.empty()) continue;  // an empty field writes no element
         }
-        Element element = module_element.append(tag, text);
+        // An empty text is written as an empty element, <typ/>.
+        Element element = module_element.append(
+            tag, text.empty() ? std::nullopt : std::optional<std::string>(text));
         add_second_glance(element, tag);
     }
     if (!downstream_modules.empty()) {

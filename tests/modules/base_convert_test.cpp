@@ -1,0 +1,289 @@
+// Filling a page from the module element, the module table and the defaults, and writing it
+// back into both forms.
+#include <cmath>
+
+#include "base_test_page.h"
+
+namespace base_test {
+namespace {
+
+namespace toml = vorpel_helpers::toml;
+namespace xml = vorpel_helpers::xml;
+
+class BaseConvert : public PageFixture {
+protected:
+    // The module element as the configuration documents read it.
+    xml::ElementTree parse(const std::string& children) {
+        return xml::ElementTree::parse_text("<module type=\"rcv\"><name label=\"L\">rcv1</name>" +
+                                            children + "</module>");
+    }
+    // What to_xml appends to a fresh module element, as text.
+    static std::string written(Base* page) {
+        xml::ElementTree doc("module");
+        xml::Element root = doc.root();
+        page->to_xml(root);
+        return root.to_string();
+    }
+    static std::string toml_text(const TOMLTable& table) { return toml::write(table); }
+    std::string text_of(wxWindow* page, const std::string& key) {
+        return from_wx(control<wxTextCtrl>(page, key)->GetValue());
+    }
+};
+
+TEST_F(BaseConvert, Form4ReadKeepsWhatHasNoControlAndWritesItBack) {
+    TestPage* page = add_page("rcv1");
+    page->downstream_modules = {"old"};
+    const auto doc = parse(
+        "<port>8080</port><log_level lv=\"x\">10<sub/></log_level><host second_glance=\"\">"
+        "1.2.3.999</host><save>false</save><start>90</start><mode>3</mode>"
+        "<downstream_modules><downstream_module>rcv2</downstream_module>"
+        "<downstream_module>rcv1</downstream_module></downstream_modules><outside>o</outside>");
+    CapturedLog log(*page->logger);
+    page->init(doc.root());
+
+    EXPECT_EQ(text_of(page, "port"), "8080");
+    EXPECT_EQ(text_of(page, "outside"), "o");  // read wherever it sits
+    EXPECT_TRUE(is_red(control<>(page, "host")));  // loaded text runs the validator
+    EXPECT_FALSE(control<wxCheckBox>(page, "save")->GetValue());  // "false" means unticked
+    EXPECT_EQ(control<wxComboBox>(page, "mode")->GetValue(), "d");
+    EXPECT_EQ(page->i_log_level, 20);
+    EXPECT_EQ(page->downstream_modules, (std::set<std::string>{"rcv1", "rcv2"}));
+    ASSERT_EQ(page->unused_tags().size(), 1u);
+    EXPECT_NE(log.text().find("DEBUG Adding log_level to unused."), std::string::npos);
+    EXPECT_EQ(page->second_glance, (modules::base::GlanceMap{{"host", ""}}));
+
+    EXPECT_EQ(written(page),
+              "<module><host second_glance=\"\">1.2.3.999</host><port>8080</port>"
+              "<mode>d</mode><typ/><save>0</save><start>00:01</start>"
+              "<downstream_modules><downstream_module>rcv1</downstream_module>"
+              "<downstream_module>rcv2</downstream_module></downstream_modules>"
+              "<log_level lv=\"x\">10<sub/></log_level></module>");
+}
+
+TEST_F(BaseConvert, KeptElementsReachEveryDocumentWrittenAfterTheSourceIsGone) {
+    TestPage* page = add_page("rcv1");
+    {
+        const auto doc = parse("<extra a=\"1\">x<y>z</y></extra>");
+        page->init(doc.root());
+    }
+    const std::string first = written(page);
+    const std::string second = written(page);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.find("<extra a=\"1\">x<y>z</y></extra>"), std::string::npos);
+    EXPECT_EQ(page->unused_tags().size(), 1u);
+}
+
+TEST_F(BaseConvert, Form4ReadWithoutLinksKeepsThemAndRepeatedTagsKeepTheFirstPlace) {
+    TestPage* page = add_page("rcv1");
+    page->downstream_modules = {"rcv2", "rcv10", "aggr1"};
+    const auto doc = parse("<count>1</count><port>1</port><count>2</count><port/>");
+    CapturedLog log(*page->logger);
+    page->init(doc.root());
+    EXPECT_EQ(text_of(page, "count"), "2");
+    EXPECT_EQ(text_of(page, "port"), "");
+    EXPECT_NE(log.text().find("WARNING Empty value set to window port: None."), std::string::npos);
+    const std::string xml_text = written(page);
+    EXPECT_EQ(xml_text.find("<port"), std::string::npos);  // an empty field writes nothing
+    EXPECT_NE(xml_text.find("<downstream_module>aggr1</downstream_module><downstream_module>"
+                            "rcv10</downstream_module><downstream_module>rcv2</downstream_module>"),
+              std::string::npos);
+}
+
+TEST_F(BaseConvert, Form5ReadKeepsKeysInPlaceAndTypesFieldsBack) {
+    TestPage* page = add_page("rcv1");
+    page->downstream_modules = {"old"};
+    TOMLTable data = {{"merged_default", 1.5},  {"label", "Old label"}, {"log_level", 30},
+                      {"offsets", toml::Array{1, -2}}, {"port", 8080}, {"count", "12"},
+                      {"ratio", 1e-05},         {"mode", "B"},          {"save", false},
+                      {"start", 90}};
+    page->init(data, {"rcv3"});
+    EXPECT_EQ(page->i_log_level, 30);
+    EXPECT_EQ(page->downstream_modules, (std::set<std::string>{"rcv3"}));
+    EXPECT_EQ(text_of(page, "offsets"), "1,-2");
+    EXPECT_TRUE(is_white(control<>(page, "offsets")));
+    EXPECT_EQ(text_of(page, "ratio"), "1e-05");
+    EXPECT_EQ(control<wxComboBox>(page, "mode")->GetValue(), "b");
+    EXPECT_EQ(page->unused_data.keys(),
+              (std::vector<std::string>{"merged_default", "label", "log_level"}));
+
+    page->alt_toml = {"start", "mode"};
+    const TOMLTable table = page->to_toml();
+    EXPECT_EQ(toml_text(table),
+              "merged_default = 1.5\n"
+              "label = \"rcv1\"\n"  // the page's own label replaces the stale one
+              "log_level = 30\n"
+              "port = 8080\n"
+              "mode = \"1\"\n"
+              "typ = \"\"\n"
+              "save = false\n"
+              "start = 90\n"
+              "count = 12\n"
+              "ratio = 1e-05\n"
+              "offsets = [1, -2]\n");
+
+    // A second read of the same key takes its new value in the old place.
+    page->init(TOMLTable{{"merged_default", "x"}, {"another", true}}, {});
+    EXPECT_EQ(page->unused_data.keys(),
+              (std::vector<std::string>{"merged_default", "label", "log_level", "another"}));
+    EXPECT_TRUE(page->downstream_modules.empty());
+}
+
+TEST_F(BaseConvert, TextDefaultsKeepFieldsTextAndKeysWithoutControlAreDropped) {
+    TestPage* page = add_page("rcv1", "Renamed");
+    CapturedLog log(*page->logger);
+    page->init();
+    EXPECT_EQ(text_of(page, "host"), "127.0.0.1");
+    EXPECT_EQ(text_of(page, "port"), "9092");
+    EXPECT_TRUE(control<wxCheckBox>(page, "save")->GetValue());
+    EXPECT_TRUE(page->unused_data.empty());
+    EXPECT_EQ(log.text(), "");
+    const TOMLTable table = page->to_toml();
+    EXPECT_TRUE(table.at("passw") == toml::Value("0123"));  // a password is no number
+    EXPECT_TRUE(table.at("port") == toml::Value(9092));
+    EXPECT_FALSE(table.contains("label"));
+    EXPECT_FALSE(table.contains("no_control"));
+}
+
+TEST_F(BaseConvert, IgnoredKeysAreNeitherSetNorKeptNorWritten) {
+    TestPage* page = add_page("rcv1");
+    page->ignored_on_init = {"port", "extra"};
+    CapturedLog log(*page->logger);
+    page->init(TOMLTable{{"port", 1}, {"extra", 2}, {"count", 3}}, {});
+    EXPECT_EQ(text_of(page, "port"), "");
+    EXPECT_EQ(page->unused_data.keys(), std::vector<std::string>());
+    EXPECT_NE(log.text().find("DEBUG Ignoring port."), std::string::npos);
+    EXPECT_NE(log.text().find("DEBUG Ignoring extra."), std::string::npos);
+    const auto doc = parse("<port>5</port><extra/>");
+    page->init(doc.root());
+    EXPECT_TRUE(page->unused_tags().empty());
+}
+
+TEST_F(BaseConvert, ListFromATableSurvivesARoundTrip) {
+    TestPage* page = add_page("rcv1");
+    page->init(TOMLTable{{"offsets", toml::Array{3, 4, 5}}}, {});
+    TestPage* copy = add_page("rcv2");
+    copy->init(page->to_toml(), {});
+    EXPECT_TRUE(copy->to_toml().at("offsets") == toml::Value(toml::Array{3, 4, 5}));
+}
+
+TEST_F(BaseConvert, CheckBoxValues) {
+    TestPage* page = add_page("rcv1");
+    auto* save = control<wxCheckBox>(page, "save");
+    const std::vector<std::pair<toml::Value, bool>> cases = {
+        {"0", false}, {"", false},     {false, false}, {0, false},   {0.0, false},
+        {"False", false}, {"no", false}, {"off", false}, {"1", true}, {"yes", true},
+        {true, true},  {2, true},      {"x", true}};
+    for (const auto& [value, ticked] : cases) {
+        save->SetValue(!ticked);
+        page->init(TOMLTable{{"save", value}}, {});
+        EXPECT_EQ(save->GetValue(), ticked) << toml::write_value(value);
+    }
+    const auto doc = parse("<save/>");
+    save->SetValue(true);
+    page->init(doc.root());
+    EXPECT_FALSE(save->GetValue());
+}
+
+TEST_F(BaseConvert, TimePickerValues) {
+    TestPage* page = add_page("rcv1");
+    auto* start = control<wxTimePickerCtrl>(page, "start");
+    auto shown = [&] {
+        int h = 0, m = 0, s = 0;
+        start->GetTime(&h, &m, &s);
+        return std::vector<int>{h, m, s};
+    };
+    page->init(TOMLTable{{"start", "8:5"}}, {});
+    EXPECT_EQ(shown(), std::vector<int>({8, 5, 0}));
+    page->init(TOMLTable{{"start", "3725"}}, {});
+    EXPECT_EQ(shown(), std::vector<int>({1, 2, 5}));
+    EXPECT_TRUE(page->to_toml().at("start") == toml::Value("01:02"));
+    page->alt_xml = {"start"};
+    EXPECT_NE(written(page).find("<start>3725</start>"), std::string::npos);
+    for (const toml::Value& bad : {toml::Value("08:30:00"), toml::Value("8.30"),
+                                   toml::Value("24:00"), toml::Value(86400)}) {
+        EXPECT_THROW(page->init(TOMLTable{{"start", bad}}, {}), modules::base::InitError)
+            << toml::write_value(bad);
+    }
+    const auto doc = parse("<start/>");
+    EXPECT_THROW(page->init(doc.root()), modules::base::InitError);
+}
+
+TEST_F(BaseConvert, ComboBoxValues) {
+    TestPage* page = add_page("rcv1");
+    auto* mode = control<wxComboBox>(page, "mode");  // read-only: a, b, c, d
+    auto* typ = control<wxComboBox>(page, "typ");    // editable, shows any text
+    mode->Set(std::vector<wxString>{"1", "2", "5"});
+    page->init(TOMLTable{{"mode", "2"}}, {});
+    EXPECT_EQ(mode->GetSelection(), 1);  // a matching item wins over a position
+    page->init(TOMLTable{{"mode", "0"}}, {});
+    EXPECT_EQ(mode->GetValue(), "1");
+    EXPECT_THROW(page->init(TOMLTable{{"mode", "7"}}, {}), modules::base::InitError);
+    page->init(TOMLTable{{"mode", "xyz"}}, {});  // no item: a read-only box stays
+    EXPECT_EQ(mode->GetValue(), "1");
+
+    page->init(TOMLTable{{"typ", "rcv1"}}, {});
+    EXPECT_EQ(typ->GetValue(), "rcv1");  // exempt from sorting
+    page->init(TOMLTable{{"typ", ""}}, {});
+    EXPECT_EQ(typ->GetValue(), "");
+    typ->ChangeValue("none");
+    EXPECT_TRUE(page->to_toml().at("typ") == toml::Value(""));
+
+    page->alt_xml = {"mode"};
+    mode->SetSelection(wxNOT_FOUND);
+    EXPECT_NE(written(page).find("<mode>0</mode>"), std::string::npos);
+    EXPECT_THROW(page->init(TOMLTable{{"mode", -5}}, {}), modules::base::InitError);
+    EXPECT_THROW(page->init(TOMLTable{{"mode", true}}, {}), modules::base::InitError);
+}
+
+TEST_F(BaseConvert, EditableComboShowsSortedCharactersOfUnknownValues) {
+    TestPage* page = add_page("rcv1");
+    auto* editable = new wxComboBox(control<>(page, "mode")->GetParent(), wxID_ANY, "",
+                                    wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                                    wxDefaultValidator, "kind");
+    page->init(TOMLTable{{"kind", "rcv1"}}, {});
+    EXPECT_EQ(editable->GetValue(), "1crv");
+    page->init(TOMLTable{{"kind", toml::Array{"b", "a"}}}, {});
+    EXPECT_EQ(editable->GetValue(), "ab");
+    page->init(TOMLTable{{"kind", "žab"}}, {});
+    EXPECT_EQ(from_wx(editable->GetValue()), "abž");
+    const auto doc = parse("<kind/>");
+    page->init(doc.root());
+    EXPECT_EQ(editable->GetValue(), "none");
+}
+
+TEST_F(BaseConvert, BossReceiveIsWrittenAsTheNameOfTheLabelledModule) {
+    add_page("rcv4", "Entry scale");
+    TestPage* page = add_page("aggr1");
+    auto* combo = new wxComboBox(control<>(page, "mode")->GetParent(), wxID_ANY, "",
+                                 wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                                 wxDefaultValidator, consts::X0_BOSS_RECEIVE);
+    page->alt_xml = {consts::X0_BOSS_RECEIVE};
+    combo->ChangeValue("Entry scale");
+    EXPECT_NE(written(page).find("<boss_receive>rcv4</boss_receive>"), std::string::npos);
+    combo->ChangeValue("Gone");
+    EXPECT_THROW(written(page), std::runtime_error);
+}
+
+TEST_F(BaseConvert, FlaggedFieldsAreMarkedWhenReadAndFlagsAreWrittenBack) {
+    add_page("cam1");
+    TestPage* page = add_page("rcv1");
+    const auto doc = parse(
+        "<port second_glance=\"yes\">80</port><save second_glance=\"chk\">1</save>"
+        "<port>81</port>");
+    page->init(doc.root());
+    EXPECT_EQ(control<>(page, "label_port")->GetBackgroundColour(), *wxYELLOW);
+    EXPECT_NE(control<>(page, "label_save")->GetBackgroundColour(), *wxYELLOW);
+    EXPECT_EQ(modules->GetPageImage(1), consts::TAB_YELLOW);
+    EXPECT_EQ(modules->GetPageImage(0), consts::TAB_GREEN);
+
+    page->unmark_second_glance(modules);
+    EXPECT_NE(control<>(page, "label_port")->GetBackgroundColour(), *wxYELLOW);
+    EXPECT_EQ(modules->GetPageImage(1), consts::TAB_GREEN);
+    const std::string xml_text = written(page);
+    EXPECT_NE(xml_text.find("<port second_glance=\"yes\">81</port>"), std::string::npos);
+    EXPECT_NE(xml_text.find("<save second_glance=\"chk\">1</save>"), std::string::npos);
+    EXPECT_EQ(xml_text.find("<count"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace base_test
