@@ -221,6 +221,8 @@ TEST(ConfFiles, ReadMergesModuleTablesOverDefault) {
 
     write_file(dir / "nodefault.toml", "[m]\nk = 1\n");
     EXPECT_EQ(i_conf::read_conf(dir / "nodefault.toml").at("m"), Value(table({{"k", 1}})));
+    write_file(dir / "crlf.toml", "[DEFAULT]\r\na = 1\r\n[m]\r\nb = \"x\"\r\n");
+    EXPECT_EQ(i_conf::read_conf(dir / "crlf.toml").at("m"), Value(table({{"a", 1}, {"b", "x"}})));
     write_file(dir / "empty.toml", "");
     EXPECT_TRUE(i_conf::read_conf(dir / "empty.toml").empty());
 }
