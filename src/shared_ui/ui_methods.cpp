@@ -291,7 +291,7 @@ void add_menu_item(wxWindow* parent, wxMenu* file_menu, const wxString& name, Ha
                    int item_id, bool checkable, std::map<wxString, int>* id_dict) {
     wxMenuItem* item = checkable ? file_menu->AppendCheckItem(item_id, name)
                                  : file_menu->Append(item_id, name);
-    parent->Bind(wxEVT_MENU, std::move(handler), item->GetId());
+    if (handler) parent->Bind(wxEVT_MENU, std::move(handler), item->GetId());
     if (id_dict != nullptr) (*id_dict)[name] = item->GetId();
 }
 

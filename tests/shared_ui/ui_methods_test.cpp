@@ -316,3 +316,23 @@ TEST_F(UiMethods, ShowDialogGoesThroughTheProgramsDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The old entry points only tell the developer what to use instead.
+TEST(UiMethodsDeprecated, OnlyWarn) {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "t");
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, frame, "b");
+    const size_t children = box->GetStaticBox()->GetChildren().size();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ui::make_read_only_text_ctrl(box, "Name", "tag", wxString("v"));
+    ui::init("name", "file");
+#pragma GCC diagnostic pop
+    EXPECT_EQ(box->GetStaticBox()->GetChildren().size(), children);
+    EXPECT_EQ(box->GetItemCount(), 0u);
+    delete box;
+    frame->Destroy();
+}
+
+}  // namespace
