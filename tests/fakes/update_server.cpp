@@ -71,6 +71,10 @@ FakeUpdateServer::FakeUpdateServer() : server_(std::make_unique<httplib::Server>
         };
         switch (delivery) {
             case Delivery::Sized:
+                if (body.empty()) {  // a provider of no length would send no Content-Length
+                    res.set_content("", "application/octet-stream");
+                    break;
+                }
                 res.set_content_provider(
                     body.size(), "application/octet-stream",
                     [body, count](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

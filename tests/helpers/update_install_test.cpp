@@ -85,3 +85,19 @@ TEST(UpdateInstall, PrivateFolderAndExecutableFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpdateInstall, ShippedSignerKeyIsAnEd25519PublicKey) {
+    ovu_test::TempDir dir;
+    ovu_test::write_file(dir / "installer", "x");
+    try {
+        helpers::update_install::verify_signature(dir / "installer", std::string(64, '\0'),
+                                                  ovu_test::source_dir() / "res" / "update_signer.pem");
+        FAIL() << "a zero signature was accepted";
+    } catch (const helpers::update_install::SignatureError& e) {
+        EXPECT_NE(std::string(e.what()).find("does not match"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
