@@ -15,19 +15,19 @@ namespace helpers::update_http {
 
 // The server could not be reached, or it did not answer in time.
 class ConnectionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The configured proxy could not be reached or refused the request.
 class ProxyError : public ConnectionError {
-public:
+  public:
     using ConnectionError::ConnectionError;
 };
 
 // The reply started but was not received whole (cut short, too large, stalled).
 class TransferError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -53,7 +53,7 @@ std::string encode_url(std::string_view url);
 
 // A GET whose status line and headers have arrived; the body waits until read_body.
 class Download {
-public:
+  public:
     // Sends the request and returns once the final reply's headers are in. Throws
     // ConnectionError (ProxyError) when the server cannot be reached or does not answer in time.
     Download(const std::string& url, const Limits& limits);
@@ -73,7 +73,7 @@ public:
     void read_body(const std::function<void(std::string_view)>& on_piece,
                    std::size_t piece_size = 1024);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -38,7 +38,7 @@ struct FileClose {
 // The file's bytes, mapped read-only rather than copied, so a large installer is never held
 // in memory as a whole (pure Ed25519 needs the whole message at once).
 class MappedFile {
-public:
+  public:
     explicit MappedFile(const fs::path& file) {
         fd_ = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0) throw SignatureError("The installer " + file.string() + " cannot be read.");
@@ -68,7 +68,7 @@ public:
     }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     int fd_ = -1;
     void* data_ = nullptr;
     std::size_t size_ = 0;
@@ -77,11 +77,9 @@ private:
 std::unique_ptr<EVP_PKEY, EvpPkeyFree> read_public_key(const fs::path& pem) {
     std::unique_ptr<std::FILE, FileClose> f(std::fopen(pem.c_str(), "rb"));
     if (!f) {
-        throw SignatureError("The update signer's public key " + pem.string() +
-                             " cannot be read.");
+        throw SignatureError("The update signer's public key " + pem.string() + " cannot be read.");
     }
-    std::unique_ptr<EVP_PKEY, EvpPkeyFree> key(
-        PEM_read_PUBKEY(f.get(), nullptr, nullptr, nullptr));
+    std::unique_ptr<EVP_PKEY, EvpPkeyFree> key(PEM_read_PUBKEY(f.get(), nullptr, nullptr, nullptr));
     if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
         throw SignatureError("The update signer's public key " + pem.string() +
                              " is not an Ed25519 public key.");
@@ -98,12 +96,12 @@ fs::path UPDATE_SIGNER_KEY() {
 std::uint64_t size_in_kb(std::string_view content_length) {
     const auto first = content_length.find_first_not_of(" \t");
     const auto last = content_length.find_last_not_of(" \t");
-    const std::string_view digits =
-        first == std::string_view::npos ? std::string_view{}
+    const std::string_view digits = first == std::string_view::npos
+                                        ? std::string_view{}
                                         : content_length.substr(first, last - first + 1);
-    const bool whole = !digits.empty() && digits.size() <= 18 &&
-                       std::all_of(digits.begin(), digits.end(),
-                                   [](unsigned char c) { return std::isdigit(c); });
+    const bool whole =
+        !digits.empty() && digits.size() <= 18 &&
+        std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
     if (!whole) {
         throw std::runtime_error("The installer's Content-Length '" + std::string(content_length) +
                                  "' is not a whole number");
@@ -169,9 +167,9 @@ void verify_signature(const fs::path& file, std::string_view signature,
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         throw SignatureError("The installer's signature cannot be checked.");
     }
-    const int ok = EVP_DigestVerify(ctx.get(),
-                                    reinterpret_cast<const unsigned char*>(signature.data()),
-                                    signature.size(), bytes.data(), bytes.size());
+    const int ok =
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                         signature.size(), bytes.data(), bytes.size());
     if (ok != 1) {
         throw SignatureError("The installer's signature does not match the update signer.");
     }
@@ -180,9 +178,9 @@ void verify_signature(const fs::path& file, std::string_view signature,
 fs::path make_private_dir(const fs::path& parent) {
     std::string pattern = (parent / "ovu-update-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(),
-                                "A private folder for the installer cannot be made in " +
-                                    parent.string());
+        throw std::system_error(
+            errno, std::generic_category(),
+            "A private folder for the installer cannot be made in " + parent.string());
     }
     // mkdtemp makes it 0700 already; say so explicitly in case of an unusual umask handling.
     fs::permissions(pattern, fs::perms::owner_all, fs::perm_options::replace);

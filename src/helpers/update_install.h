@@ -12,7 +12,7 @@ namespace helpers::update_install {
 
 // The installer's signature is missing, malformed or not made by the trusted signer.
 class SignatureError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

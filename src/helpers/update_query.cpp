@@ -62,10 +62,11 @@ bool starts_with_section_header(std::string_view text) {
 
 std::string reply_text(std::string_view body, const std::string& charset) {
     if (blank(body)) return {};
-    std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(
-        body.data(), static_cast<int>(std::min<std::size_t>(body.size(), INT_MAX)), nullptr,
-        charset.empty() ? nullptr : charset.c_str(),
-        HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        htmlReadMemory(body.data(), static_cast<int>(std::min<std::size_t>(body.size(), INT_MAX)),
+                       nullptr, charset.empty() ? nullptr : charset.c_str(),
+                       HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_RECOVER |
+                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
     if (!doc) return {};
     return first_text(doc->children).value_or("");
 }
@@ -100,7 +101,8 @@ NewestChannel get_newest_channel(const std::string& url, const std::vector<std::
                                  const update_http::Limits& limits) {
     NewestChannel best;
     for (const auto& channel : channels) {
-        const auto reply = update_http::get(update_http::encode_url(url + "&ch=" + channel), limits);
+        const auto reply =
+            update_http::get(update_http::encode_url(url + "&ch=" + channel), limits);
         if (reply.status != 200) continue;
         const auto version = UpdateReply::parse(reply.body, reply.charset).version();
         if (!best.version || version > *best.version) {

@@ -15,7 +15,7 @@ namespace helpers::update_query {
 // The reply's text does not begin with a section header (for example an HTML error page, or a
 // reply that starts with a comment or a document type).
 class MissingSectionHeaderError : public helpers::conf::FormatError {
-public:
+  public:
     using helpers::conf::FormatError::FormatError;
 };
 
@@ -25,7 +25,7 @@ std::string reply_text(std::string_view body, const std::string& charset = "");
 
 // The INI content of an update reply.
 class UpdateReply {
-public:
+  public:
     // Throws MissingSectionHeaderError, or helpers::conf::FormatError for other unreadable text.
     static UpdateReply parse(std::string_view body, const std::string& charset = "");
     // A key of section `update` (key names in any case). Throws
@@ -34,7 +34,7 @@ public:
     // `ver`, read as a version identifier.
     update_version::Version version() const;
 
-private:
+  private:
     explicit UpdateReply(helpers::conf::SettingsDocument doc) : doc_(std::move(doc)) {}
     helpers::conf::SettingsDocument doc_;
 };

@@ -16,12 +16,12 @@ constexpr std::size_t MAX_VERSION_TEXT = 256;
 const std::regex& version_pattern() {
     static const std::regex pattern(
         R"(^\s*v?)"
-        R"((?:([0-9]+)!)?)"                                                    // 1 epoch
-        R"(([0-9]+(?:\.[0-9]+)*))"                                              // 2 release
-        R"(([-_.]?(alpha|a|beta|b|preview|pre|c|rc)[-_.]?([0-9]+)?)?)"          // 3 pre, 4, 5
-        R"(((?:-([0-9]+))|(?:[-_.]?(post|rev|r)[-_.]?([0-9]+)?))?)"            // 6 post, 7, 8, 9
-        R"(([-_.]?(dev)[-_.]?([0-9]+)?)?)"                                      // 10 dev, 11, 12
-        R"((?:\+([a-z0-9]+(?:[-_.][a-z0-9]+)*))?)"                             // 13 local
+        R"((?:([0-9]+)!)?)"                                             // 1 epoch
+        R"(([0-9]+(?:\.[0-9]+)*))"                                      // 2 release
+        R"(([-_.]?(alpha|a|beta|b|preview|pre|c|rc)[-_.]?([0-9]+)?)?)"  // 3 pre, 4, 5
+        R"(((?:-([0-9]+))|(?:[-_.]?(post|rev|r)[-_.]?([0-9]+)?))?)"     // 6 post, 7, 8, 9
+        R"(([-_.]?(dev)[-_.]?([0-9]+)?)?)"                              // 10 dev, 11, 12
+        R"((?:\+([a-z0-9]+(?:[-_.][a-z0-9]+)*))?)"                      // 13 local
         R"(\s*$)",
         std::regex::ECMAScript | std::regex::icase);
     return pattern;
@@ -88,13 +88,18 @@ Version Version::parse(std::string_view text) {
     if (m[4].matched) {
         const std::string word = lower(m[4].str());
         std::string letter = word;
-        if (word == "alpha") letter = "a";
-        else if (word == "beta") letter = "b";
-        else if (word == "c" || word == "pre" || word == "preview") letter = "rc";
+        if (word == "alpha")
+            letter = "a";
+        else if (word == "beta")
+            letter = "b";
+        else if (word == "c" || word == "pre" || word == "preview")
+            letter = "rc";
         v.pre = PreRelease{letter, number_or_zero(m[5])};
     }
-    if (m[7].matched) v.post = Number(m[7].str());
-    else if (m[8].matched) v.post = number_or_zero(m[9]);
+    if (m[7].matched)
+        v.post = Number(m[7].str());
+    else if (m[8].matched)
+        v.post = number_or_zero(m[9]);
     if (m[11].matched) v.dev = number_or_zero(m[12]);
     if (m[13].matched) {
         const std::string local = lower(m[13].str());
@@ -102,10 +107,12 @@ Version Version::parse(std::string_view text) {
         while (start <= local.size()) {
             const auto sep = local.find_first_of("-_.", start);
             const std::string seg = local.substr(start, sep - start);
-            const bool numeric =
-                std::all_of(seg.begin(), seg.end(), [](unsigned char c) { return std::isdigit(c); });
-            if (numeric) v.local.emplace_back(Number(seg));
-            else v.local.emplace_back(seg);
+            const bool numeric = std::all_of(seg.begin(), seg.end(),
+                                             [](unsigned char c) { return std::isdigit(c); });
+            if (numeric)
+                v.local.emplace_back(Number(seg));
+            else
+                v.local.emplace_back(seg);
             if (sep == std::string::npos) break;
             start = sep + 1;
         }
@@ -125,8 +132,10 @@ std::string Version::str() const {
     if (dev) out += ".dev" + dev->digits();
     for (std::size_t i = 0; i < local.size(); ++i) {
         out += i ? "." : "+";
-        if (const auto* n = std::get_if<Number>(&local[i])) out += n->digits();
-        else out += std::get<std::string>(local[i]);
+        if (const auto* n = std::get_if<Number>(&local[i]))
+            out += n->digits();
+        else
+            out += std::get<std::string>(local[i]);
     }
     return out;
 }

@@ -13,7 +13,7 @@ namespace helpers::update_version {
 // A whole number of any length, kept as its decimal digits without leading zeros, so that
 // "1.0000000000000000000001" neither overflows nor wraps.
 class Number {
-public:
+  public:
     Number() = default;
     explicit Number(std::string_view digits);
     const std::string& digits() const { return digits_; }
@@ -21,7 +21,7 @@ public:
     std::strong_ordering operator<=>(const Number& other) const;
     bool operator==(const Number& other) const = default;
 
-private:
+  private:
     std::string digits_ = "0";
 };
 
@@ -31,7 +31,7 @@ struct PreRelease {
 };
 
 class Version {
-public:
+  public:
     // Reads `text` leniently (blanks around it, a leading v, any letter case, optional
     // separators, alternative spellings). Throws vorpel_helpers::exceptions::VersionError when
     // the text is not a version identifier.

@@ -112,17 +112,16 @@ void about(wxWindow* app, const std::string& name, const std::string& changelog_
         const wxSizerFlags expanding = wxSizerFlags().Border(wxLEFT | wxRIGHT, 10).Expand();
         sizer->AddSpacer(10);
 
-        const wxImage picture = image.Scale(PICTURE_WIDTH,
-                                            picture_height(image.GetWidth(), image.GetHeight()),
-                                            wxIMAGE_QUALITY_NORMAL);
+        const wxImage picture =
+            image.Scale(PICTURE_WIDTH, picture_height(image.GetWidth(), image.GetHeight()),
+                        wxIMAGE_QUALITY_NORMAL);
         sizer->Add(new wxStaticBitmap(dlg, wxID_ANY, wxBitmap(picture)), centred);
         sizer->Add(new wxStaticText(dlg, wxID_ANY, to_wx(about_text(name, version)),
                                     wxDefaultPosition, wxDefaultSize, wxALIGN_CENTER),
                    centred);
 
         auto* changelog = new wxHyperlinkCtrl(dlg, wxID_ANY, "changelog", to_wx(changelog_url),
-                                              wxDefaultPosition, wxDefaultSize,
-                                              wxHL_DEFAULT_STYLE);
+                                              wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE);
         changelog->Bind(wxEVT_HYPERLINK, [](wxHyperlinkEvent& event) {
             shared_ui::dialogs().launch_default(event.GetURL());
         });
@@ -132,8 +131,7 @@ void about(wxWindow* app, const std::string& name, const std::string& changelog_
         for (const auto& [caption, address] : authors) {
             sizer->Add(new wxStaticText(dlg, wxID_ANY, to_wx(caption)), centred);
             auto* link = new wxHyperlinkCtrl(dlg, wxID_ANY, to_wx(address), to_wx(address),
-                                             wxDefaultPosition, wxDefaultSize,
-                                             wxHL_DEFAULT_STYLE);
+                                             wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE);
             // Handled here and not passed on, so the toolkit opens nothing by itself.
             link->Bind(wxEVT_HYPERLINK, [name, version](wxHyperlinkEvent& event) {
                 send_mail(event, name, version);

@@ -42,13 +42,13 @@ bool EnhancedStatusBar::layout_pass() {
     return true;
 }
 
-void EnhancedStatusBar::AddWidget(wxWindow* widget, int horizontalalignment,
-                                  int verticalalignment, int pos) {
+void EnhancedStatusBar::AddWidget(wxWindow* widget, int horizontalalignment, int verticalalignment,
+                                  int pos) {
     if (pos == -1) pos = _curPos++;
     if (GetFieldsCount() <= pos) {
         throw std::runtime_error("\nERROR: EnhancedStatusBar has a max of " +
-                                 std::to_string(GetFieldsCount()) + " items, you tried to set item #" +
-                                 std::to_string(pos));
+                                 std::to_string(GetFieldsCount()) +
+                                 " items, you tried to set item #" + std::to_string(pos));
     }
     if (!layout::is_horizontal_alignment(horizontalalignment)) {
         throw std::runtime_error(

@@ -37,7 +37,7 @@ struct EnhancedStatusBarItem {
 };
 
 class EnhancedStatusBar : public wxStatusBar {
-public:
+  public:
     explicit EnhancedStatusBar(wxWindow* parent, wxWindowID id = wxID_ANY, long style = 0,
                                const wxString& name = "EnhancedStatusBar");
 
@@ -55,7 +55,7 @@ public:
     // The hosted widgets by field, in the order fields first received one.
     const std::vector<std::pair<int, EnhancedStatusBarItem>>& items() const { return _items; }
 
-private:
+  private:
     // Returns false when the pass had to stop (a field no longer exists).
     bool layout_pass();
 

@@ -35,14 +35,14 @@ namespace {
 constexpr char FAILED_CAPTION[] = "Update failed!";
 
 class ProgressDialog : public Progress {
-public:
+  public:
     ProgressDialog(const std::string& title, const std::string& message, int maximum)
         : dialog_(std::make_unique<wxProgressDialog>(to_wx(title), to_wx(message), maximum)) {}
     void update(int value, const std::string& message) override {
         dialog_->Update(value, to_wx(message));
     }
 
-private:
+  private:
     std::unique_ptr<wxProgressDialog> dialog_;
 };
 
@@ -79,8 +79,7 @@ void show_failure(const std::string& message) {
 
 DialogHandle make_update_dialog(const std::string& message, const std::string& changelog_url,
                                 const std::string& icon_file) {
-    DialogHandle dialog(new wxDialog(nullptr, wxID_ANY, "Update", wxDefaultPosition,
-                                     wxDefaultSize,
+    DialogHandle dialog(new wxDialog(nullptr, wxID_ANY, "Update", wxDefaultPosition, wxDefaultSize,
                                      wxSYSTEM_MENU | wxCAPTION | wxCLOSE_BOX | wxCLIP_CHILDREN,
                                      "update"));
     // No frame exists yet, so nobody has registered the image handlers.
@@ -97,9 +96,9 @@ DialogHandle make_update_dialog(const std::string& message, const std::string& c
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const wxSizerFlags border = wxSizerFlags().Border(wxALL, 5);
     sizer->Add(new wxStaticText(dialog.get(), wxID_ANY, to_wx(message)), border);
-    auto* link = new wxHyperlinkCtrl(dialog.get(), wxID_ANY, "changelog", to_wx(changelog_url),
-                                     wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE,
-                                     "changelog");
+    auto* link =
+        new wxHyperlinkCtrl(dialog.get(), wxID_ANY, "changelog", to_wx(changelog_url),
+                            wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE, "changelog");
     link->Bind(wxEVT_HYPERLINK,
                [](wxHyperlinkEvent& event) { dialogs().launch_default(event.GetURL()); });
     sizer->Add(link, border);
@@ -192,24 +191,30 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
         if (!length) throw std::runtime_error("The installer reply has no Content-Length header");
         const std::uint64_t size_kb = install::size_in_kb(*length);
         const int maximum = install::progress_maximum(size_kb);
-        progress = ui().open_progress("Downloading", install::progress_message(0, size_kb), maximum);
-        const fs::path folder = install::make_private_dir(
-            settings.download_parent.empty() ? fs::temp_directory_path() : settings.download_parent);
+        progress =
+            ui().open_progress("Downloading", install::progress_message(0, size_kb), maximum);
+        const fs::path folder =
+            install::make_private_dir(settings.download_parent.empty() ? fs::temp_directory_path()
+                                                                       : settings.download_parent);
         const fs::path installer = folder / fs::path(file_name).filename();
         {
             std::ofstream out(installer, std::ios::binary | std::ios::trunc);
-            if (!out) throw std::runtime_error("The file " + installer.string() + " cannot be written");
+            if (!out)
+                throw std::runtime_error("The file " + installer.string() + " cannot be written");
             std::uint64_t pieces = 0;
             download.read_body([&](std::string_view piece) {
                 out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                if (!out) throw std::runtime_error("The file " + installer.string() + " cannot be written");
+                if (!out)
+                    throw std::runtime_error("The file " + installer.string() +
+                                             " cannot be written");
                 ++pieces;
                 progress->update(install::progress_value(pieces, maximum),
                                  install::progress_message(pieces, size_kb));
             });
             progress.reset();
             out.close();
-            if (!out) throw std::runtime_error("The file " + installer.string() + " cannot be written");
+            if (!out)
+                throw std::runtime_error("The file " + installer.string() + " cannot be written");
         }
 
         step = "testing the installer's digest";
@@ -240,7 +245,8 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
         step = "starting the installer";
         install::make_executable(installer);
         if (!dialogs().launch_detached({fs::absolute(installer).string()})) {
-            throw std::runtime_error("The installer " + installer.string() + " could not be started");
+            throw std::runtime_error("The installer " + installer.string() +
+                                     " could not be started");
         }
         close_windows();
         log.debug("Update successful!");

@@ -50,7 +50,7 @@ void init(std::string_view logger_name, std::string_view logger_file,
 
 // The download's progress display.
 class Progress {
-public:
+  public:
     virtual ~Progress() = default;
     virtual void update(int value, const std::string& message) = 0;
 };
@@ -58,7 +58,7 @@ public:
 // How the check shows its Update dialog and its progress; tests put in their own so that no
 // modal window blocks them.
 class Ui {
-public:
+  public:
     virtual ~Ui() = default;
     // Shows the Update dialog modally and returns the identifier it ended with.
     virtual int show_modal(wxDialog& dialog);

@@ -108,7 +108,8 @@ FakeUpdateServer::FakeUpdateServer() : server_(std::make_unique<httplib::Server>
                             return true;
                         }
                         if (delivery == Delivery::Stalled) {
-                            for (int i = 0; i < 1500 && !*stopping; ++i) pause_for(std::chrono::milliseconds(20));
+                            for (int i = 0; i < 1500 && !*stopping; ++i)
+                                pause_for(std::chrono::milliseconds(20));
                         }
                         return false;  // closes the connection before the announced end
                     });
@@ -221,10 +222,10 @@ void TestSigner::write_public_key(const std::filesystem::path& pem) const {
 }
 
 class LogCapture::Handler : public vorpel_helpers::log::Handler {
-public:
+  public:
     std::vector<vorpel_helpers::log::Record> records;
 
-protected:
+  protected:
     void emit(const std::string&, const vorpel_helpers::log::Record& record) override {
         records.push_back(record);
     }

@@ -21,7 +21,7 @@ class Server;
 namespace ovu_test {
 
 class FakeUpdateServer {
-public:
+  public:
     struct Answer {
         int status = 200;
         std::string body;
@@ -61,7 +61,7 @@ public:
     // How many bytes of the installer body were handed to the network.
     std::size_t installer_bytes_sent() const;
 
-private:
+  private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
@@ -83,7 +83,7 @@ std::string update_ini(const std::string& ver, const std::string& loc = "",
 
 // A fresh Ed25519 key pair for a test: signs bytes and writes its public key as PEM.
 class TestSigner {
-public:
+  public:
     TestSigner();
     ~TestSigner();
     TestSigner(const TestSigner&) = delete;
@@ -91,14 +91,14 @@ public:
     std::string sign(const std::string& bytes) const;
     void write_public_key(const std::filesystem::path& pem) const;
 
-private:
+  private:
     struct Key;
     std::unique_ptr<Key> key_;
 };
 
 // Collects what the main log receives while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -107,7 +107,7 @@ public:
     // Messages at exactly `level`.
     std::vector<std::string> messages(int level) const;
 
-private:
+  private:
     class Handler;
     std::shared_ptr<Handler> handler_;
     int old_level_;

@@ -17,10 +17,22 @@ TEST(StatusBarLayout, PlacesWidgetsByTheRules) {
     const Rect f{10, 3, 100, 20};
     const Case cases[] = {
         // A 19 x 19 LED centred both ways: fitted one pixel lower, or centred in a taller field.
-        {ESB_ALIGN_CENTER_HORIZONTAL, ESB_ALIGN_CENTER_VERTICAL, 19, 19, {4, 2, 19, 20},
-         std::pair{19, 19}, 3, 3},
-        {ESB_ALIGN_CENTER_HORIZONTAL, ESB_ALIGN_CENTER_VERTICAL, 19, 19, {4, 2, 19, 23},
-         std::nullopt, 3, 4},
+        {ESB_ALIGN_CENTER_HORIZONTAL,
+         ESB_ALIGN_CENTER_VERTICAL,
+         19,
+         19,
+         {4, 2, 19, 20},
+         std::pair{19, 19},
+         3,
+         3},
+        {ESB_ALIGN_CENTER_HORIZONTAL,
+         ESB_ALIGN_CENTER_VERTICAL,
+         19,
+         19,
+         {4, 2, 19, 23},
+         std::nullopt,
+         3,
+         4},
         {ESB_EXACT_FIT, ESB_EXACT_FIT, 30, 16, f, std::pair{98, 18}, 9, 2},
         {ESB_ALIGN_RIGHT, ESB_ALIGN_BOTTOM, 30, 16, f, std::nullopt, 79, 7},
         {ESB_ALIGN_LEFT, ESB_ALIGN_TOP, 30, 16, f, std::nullopt, 9, 3},
@@ -34,8 +46,8 @@ TEST(StatusBarLayout, PlacesWidgetsByTheRules) {
         {ESB_ALIGN_RIGHT, ESB_EXACT_FIT, 30, 16, f, std::pair{30, 18}, 79, 2},
         // Centred: exact fit is the full height at Y; too high to centre is H - 1 at Y + 1.
         {ESB_ALIGN_CENTER_HORIZONTAL, ESB_EXACT_FIT, 30, 16, f, std::pair{30, 20}, 44, 3},
-        {ESB_ALIGN_CENTER_HORIZONTAL, ESB_ALIGN_CENTER_VERTICAL, 30, 25, f, std::pair{30, 19},
-         44, 4},
+        {ESB_ALIGN_CENTER_HORIZONTAL, ESB_ALIGN_CENTER_VERTICAL, 30, 25, f, std::pair{30, 19}, 44,
+         4},
         {ESB_ALIGN_CENTER_HORIZONTAL, ESB_ALIGN_TOP, 31, 16, f, std::nullopt, 43, 3},
         {ESB_ALIGN_CENTER_HORIZONTAL, ESB_ALIGN_BOTTOM, 30, 16, f, std::nullopt, 44, 7},
     };

@@ -18,17 +18,19 @@ int closed_port() {
 }
 
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -44,8 +46,7 @@ Limits quick() {
 TEST(UpdateHttp, EncodesOnlyWhatMayNotStandInAUrl) {
     EXPECT_EQ(encode_url("http://h:8/check.php?sw=zelvo-ovu&ch=a_b~c.d&cur=1.2+x%20"),
               "http://h:8/check.php?sw=zelvo-ovu&ch=a_b~c.d&cur=1.2+x%20");
-    EXPECT_EQ(encode_url("http://h/p?ch=my channel\"<>"),
-              "http://h/p?ch=my%20channel%22%3C%3E");
+    EXPECT_EQ(encode_url("http://h/p?ch=my channel\"<>"), "http://h/p?ch=my%20channel%22%3C%3E");
     EXPECT_EQ(encode_url("h/\xC3\xA4\n"), "h/%C3%A4%0A");
 }
 
@@ -91,9 +92,9 @@ TEST(UpdateHttp, DownloadHandsOnWholePiecesOfTheBody) {
     FakeUpdateServer server;
     std::string body(2049, '\0');
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
-    for (const auto delivery : {FakeUpdateServer::Delivery::Sized,
-                                FakeUpdateServer::Delivery::Chunked,
-                                FakeUpdateServer::Delivery::Slow}) {
+    for (const auto delivery :
+         {FakeUpdateServer::Delivery::Sized, FakeUpdateServer::Delivery::Chunked,
+          FakeUpdateServer::Delivery::Slow}) {
         server.set_installer(body, delivery);
         Download download("http://" + server.installer_loc(), quick());
         EXPECT_EQ(download.status(), 200);
@@ -112,8 +113,8 @@ TEST(UpdateHttp, DownloadHandsOnWholePiecesOfTheBody) {
 
 TEST(UpdateHttp, BrokenDownloadsFail) {
     FakeUpdateServer server;
-    for (const auto delivery : {FakeUpdateServer::Delivery::CutShort,
-                                FakeUpdateServer::Delivery::Stalled}) {
+    for (const auto delivery :
+         {FakeUpdateServer::Delivery::CutShort, FakeUpdateServer::Delivery::Stalled}) {
         server.set_installer(std::string(10000, 'a'), delivery);
         Download download("http://" + server.installer_loc(), quick());
         const auto start = std::chrono::steady_clock::now();

@@ -11,8 +11,8 @@ using namespace helpers::update_install;
 namespace fs = std::filesystem;
 
 TEST(UpdateInstall, SizeInKbRoundsUpAndRejectsOtherTexts) {
-    const std::pair<const char*, std::uint64_t> cases[] = {
-        {"0", 0}, {"1", 1}, {"1024", 1}, {"1025", 2}, {"2049", 3}, {" 2048 ", 2}};
+    const std::pair<const char*, std::uint64_t> cases[] = {{"0", 0},    {"1", 1},    {"1024", 1},
+                                                           {"1025", 2}, {"2049", 3}, {" 2048 ", 2}};
     for (const auto& [text, kb] : cases) EXPECT_EQ(size_in_kb(text), kb) << text;
     for (const char* bad : {"", "abc", "-1", "1.5", "+3", "1 2", "99999999999999999999"}) {
         EXPECT_THROW(size_in_kb(bad), std::runtime_error) << bad;
@@ -92,8 +92,9 @@ TEST(UpdateInstall, ShippedSignerKeyIsAnEd25519PublicKey) {
     ovu_test::TempDir dir;
     ovu_test::write_file(dir / "installer", "x");
     try {
-        helpers::update_install::verify_signature(dir / "installer", std::string(64, '\0'),
-                                                  ovu_test::source_dir() / "res" / "update_signer.pem");
+        helpers::update_install::verify_signature(
+            dir / "installer", std::string(64, '\0'),
+            ovu_test::source_dir() / "res" / "update_signer.pem");
         FAIL() << "a zero signature was accepted";
     } catch (const helpers::update_install::SignatureError& e) {
         EXPECT_NE(std::string(e.what()).find("does not match"), std::string::npos) << e.what();

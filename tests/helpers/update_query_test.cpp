@@ -36,9 +36,9 @@ TEST(UpdateQuery, ReplyIsReadWithFoldedKeysAndCaseSensitiveSections) {
                  vorpel_helpers::exceptions::UpdateError);
     EXPECT_THROW(UpdateReply::parse("[update]\nver = latest\n").version(),
                  vorpel_helpers::exceptions::VersionError);
-    for (const char* no_header : {"<!-- x -->[update]\nver=1", "<!DOCTYPE html>[update]\nver=1",
-                                  "ver = 1.0\n[update]", "<html><body>Not found</body></html>",
-                                  ""}) {
+    for (const char* no_header :
+         {"<!-- x -->[update]\nver=1", "<!DOCTYPE html>[update]\nver=1", "ver = 1.0\n[update]",
+          "<html><body>Not found</body></html>", ""}) {
         EXPECT_THROW(UpdateReply::parse(no_header), MissingSectionHeaderError) << no_header;
     }
     // Other faults of the INI text are format errors, but not a missing header.
@@ -64,16 +64,31 @@ TEST(UpdateQuery, NewestChannel) {
         return FakeUpdateServer::Answer{200, update_ini(ver)};
     };
     const ChannelCase cases[] = {
-        {"tie keeps the first", {{"devel", ok("2.0.0")}, {"testing", ok("2.0")}},
-         {"devel", "testing"}, "devel", "2.0.0"},
-        {"dev of a later release", {{"devel", ok("2.1.dev3")}, {"testing", ok("2.0.0")}},
-         {"devel", "testing"}, "devel", "2.1.dev3"},
-        {"rc below final", {{"devel", ok("2.0.0rc1")}, {"testing", ok("2.0.0")}},
-         {"devel", "testing"}, "testing", "2.0.0"},
+        {"tie keeps the first",
+         {{"devel", ok("2.0.0")}, {"testing", ok("2.0")}},
+         {"devel", "testing"},
+         "devel",
+         "2.0.0"},
+        {"dev of a later release",
+         {{"devel", ok("2.1.dev3")}, {"testing", ok("2.0.0")}},
+         {"devel", "testing"},
+         "devel",
+         "2.1.dev3"},
+        {"rc below final",
+         {{"devel", ok("2.0.0rc1")}, {"testing", ok("2.0.0")}},
+         {"devel", "testing"},
+         "testing",
+         "2.0.0"},
         {"404 then a version", {{"testing", ok("1.4")}}, {"devel", "testing"}, "testing", "1.4"},
-        {"html wrapped", {{"devel", {200, "<html><body>" + update_ini("3.0") + "</body></html>"}}},
-         {"devel"}, "devel", "3.0"},
-        {"nothing answers", {{"devel", {500, "oops"}}}, {"devel", "testing"}, std::nullopt,
+        {"html wrapped",
+         {{"devel", {200, "<html><body>" + update_ini("3.0") + "</body></html>"}}},
+         {"devel"},
+         "devel",
+         "3.0"},
+        {"nothing answers",
+         {{"devel", {500, "oops"}}},
+         {"devel", "testing"},
+         std::nullopt,
          std::nullopt},
         {"no channels", {{"devel", ok("1.0")}}, {}, std::nullopt, std::nullopt},
     };

@@ -41,10 +41,9 @@ TEST(UpdateVersion, TextsThatAreNotVersions) {
 }
 
 TEST(UpdateVersion, OrderFollowsTheChain) {
-    const char* chain[] = {"1.0.dev1",  "1.0a1.dev1",   "1.0a1",          "1.0b2",
-                           "1.0rc1",    "1.0",          "1.0+build5",     "1.0+build5.1",
-                           "1.0+5",     "1.0.post1.dev1", "1.0.post1",    "1.1.dev0",
-                           "1.1",       "1!0.1"};
+    const char* chain[] = {"1.0.dev1",  "1.0a1.dev1", "1.0a1",        "1.0b2", "1.0rc1",
+                           "1.0",       "1.0+build5", "1.0+build5.1", "1.0+5", "1.0.post1.dev1",
+                           "1.0.post1", "1.1.dev0",   "1.1",          "1!0.1"};
     for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
         EXPECT_LT(v(chain[i]), v(chain[i + 1])) << chain[i] << " < " << chain[i + 1];
         EXPECT_GT(v(chain[i + 1]), v(chain[i])) << chain[i + 1] << " > " << chain[i];

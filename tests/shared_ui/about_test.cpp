@@ -26,7 +26,7 @@ constexpr Contact AUTHORS[] = {{"Created by:", "dev@example.org"},
                                {"Maintained by:", "care@example.org"}};
 
 class AboutTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
         frame = new wxFrame(nullptr, wxID_ANY, "main");

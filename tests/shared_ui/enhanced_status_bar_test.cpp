@@ -15,7 +15,7 @@ using namespace shared_ui::enhanced_status_bar;
 namespace layout = helpers::status_bar_layout;
 
 class StatusBarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "bar", wxDefaultPosition, wxSize(800, 300));
         bar = new EnhancedStatusBar(frame);

@@ -26,7 +26,7 @@ const std::string INSTALLER = "#!/bin/sh\necho installed > marker\n";
 
 // Answers the Update dialog from a script and records what it and the progress showed.
 class ScriptedUi : public shared_ui::update::Ui {
-public:
+  public:
     struct Shown {
         wxString name, title, text, link_url;
     };
@@ -67,7 +67,7 @@ public:
 
 // Scripted message boxes; installers really start, so their marker file tells.
 class StartingDialogs : public ovu_test::ScriptedDialogs {
-public:
+  public:
     bool launch_detached(const std::vector<std::string>& argv) override {
         ScriptedDialogs::launch_detached(argv);
         return shared_ui::Dialogs::launch_detached(argv);
@@ -75,7 +75,7 @@ public:
 };
 
 class UpdateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto d = std::make_unique<StartingDialogs>();
         dialogs = d.get();
@@ -99,8 +99,8 @@ protected:
 
     // The server offers `ver` with a good installer, digest and signature.
     void offer(const std::string& ver, const std::string& installer = INSTALLER) {
-        server.set_check("stable", {200, ovu_test::update_ini(ver, server.installer_loc(),
-                                                              md5_of(installer))});
+        server.set_check(
+            "stable", {200, ovu_test::update_ini(ver, server.installer_loc(), md5_of(installer))});
         server.set_installer(installer);
         server.set_signature(signer.sign(installer));
     }
@@ -144,7 +144,8 @@ TEST_F(UpdateTest, AcceptedSignedInstallerIsStartedFromAPrivateFolder) {
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].name, "update");
     EXPECT_EQ(ui->shown[0].title, "Update");
-    EXPECT_EQ(ui->shown[0].text, "New version (2.0.0+hotfix1) is available. Do you wish to update?");
+    EXPECT_EQ(ui->shown[0].text,
+              "New version (2.0.0+hotfix1) is available. Do you wish to update?");
     EXPECT_EQ(ui->shown[0].link_url, "http://example.org/changelog");
     ASSERT_EQ(dialogs->started.size(), 1u);
     const fs::path started = dialogs->started[0].at(0);
@@ -179,7 +180,8 @@ TEST_F(UpdateTest, InstallerThatFailsItsChecksIsNeverStarted) {
          [&] {
              std::string md5 = md5_of(INSTALLER);
              for (auto& c : md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-             server.set_check("stable", {200, ovu_test::update_ini("2.0", server.installer_loc(), md5)});
+             server.set_check("stable",
+                              {200, ovu_test::update_ini("2.0", server.installer_loc(), md5)});
          },
          hash_text},
         {"other installer with its own digest",
@@ -291,9 +293,9 @@ TEST_F(UpdateTest, FailuresEndInOneMessageAndFalse) {
         {"installer host unreachable",
          [&] {
              const int port = FakeUpdateServer().port();
-             server.set_check("stable", {200, ovu_test::update_ini(
-                                                  "2.0", "127.0.0.1:" + std::to_string(port) + "/x",
-                                                  "abc")});
+             server.set_check("stable",
+                              {200, ovu_test::update_ini(
+                                        "2.0", "127.0.0.1:" + std::to_string(port) + "/x", "abc")});
              return check();
          },
          prefix, false},
@@ -337,8 +339,8 @@ TEST_F(UpdateTest, FailuresEndInOneMessageAndFalse) {
     EXPECT_TRUE(dialogs->started.empty());
     const auto warnings = log_capture.messages(log::WARNING);
     ASSERT_FALSE(warnings.empty());
-    EXPECT_TRUE(warnings[0].starts_with(
-        "An exception occurred while trying to update. Update aborted.\n"));
+    EXPECT_TRUE(
+        warnings[0].starts_with("An exception occurred while trying to update. Update aborted.\n"));
 }
 
 TEST_F(UpdateTest, ProgressCountsWholeKilobytes) {
