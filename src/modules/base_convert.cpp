@@ -221,11 +221,15 @@ void Base::to_xml(Element& module_element) {
 TOMLTable Base::to_toml() { return do_to_toml(toml_alt_behaviour(), toml_ignored_tags()); }
 
 void Base::init_lane(const std::optional<TOMLTable>& ctrl_data) {
-    if (ctrl_data) {
-        do_init({.ignored_tags = init_ignored_tags(), .data = *ctrl_data});
-    } else {
+    if (!ctrl_data) {
         init();
+        return;
     }
+    // One flag for the whole lane applies to each of its settings.
+    if (second_glance_text) {
+        for (const auto& entry : *ctrl_data) second_glance[entry.key] = *second_glance_text;
+    }
+    do_init({.ignored_tags = init_ignored_tags(), .data = *ctrl_data});
 }
 
 // ---------------------------------------------------------------- reading
@@ -306,7 +310,10 @@ void Base::set_control(wxWindow* control, const std::string& key,
     }
     entry->SetValue(to_wx(validators::value_text(*value)));  // runs the field's validator
     if (!second_glance.empty() && second_glance.count(key) != 0) {
-        mark_second_glance(dynamic_cast<wxBookCtrlBase*>(GetParent()), control);
+        // A lane panel's mark also reaches its module page's tab.
+        auto* notebook = dynamic_cast<wxBookCtrlBase*>(GetParent());
+        const bool lane = notebook != nullptr && notebook->GetName() == consts::LANE_MODULES;
+        mark_second_glance(notebook, control, lane);
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 template <class Check>
 void colour(wxCommandEvent& event, Check valid) {
     auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-    auto* entry = dynamic_cast<wxTextEntry*>(window);
+    auto* entry = dynamic_cast<wxTextEntryBase*>(window);
     if (window == nullptr || entry == nullptr) return;
     const std::string text = shared_ui::from_wx(entry->GetValue());
     window->SetBackgroundColour(valid(text) ? *wxWHITE : *wxRED);

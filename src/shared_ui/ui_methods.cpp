@@ -176,14 +176,11 @@ wxBoxSizer* make_int_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxStrin
         if (options.minimum) numbers.SetMin(*options.minimum);
         if (options.maximum) numbers.SetMax(*options.maximum);
     }
-    const wxValidator& validator = options.validator ? *options.validator : numbers;
-    auto* control = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString,
-                                   wxDefaultPosition, wxDefaultSize, options.style, validator,
-                                   to_wx(tag));
-    set_default_tool_tip(control, options.tool_tip);
-    wxBoxSizer* row = caption_row(box, name, tag, control, sizer_flags_data);
-    bind_if(module, wxEVT_TEXT, handler, control);
-    return row;
+    // The control takes a copy of the validator.
+    return make_text_ctrl(module, box, name, tag, std::move(handler),
+                          {.tool_tip = options.tool_tip,
+                           .style = options.style,
+                           .validator = options.validator ? options.validator : &numbers});
 }
 
 wxBoxSizer* make_num_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxString& name,
@@ -193,14 +190,10 @@ wxBoxSizer* make_num_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxStrin
         if (options.minimum) numbers.SetMin(*options.minimum);
         if (options.maximum) numbers.SetMax(*options.maximum);
     }
-    const wxValidator& validator = options.validator ? *options.validator : numbers;
-    auto* control = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString,
-                                   wxDefaultPosition, wxDefaultSize, options.style, validator,
-                                   to_wx(tag));
-    set_default_tool_tip(control, options.tool_tip);
-    wxBoxSizer* row = caption_row(box, name, tag, control, sizer_flags_data);
-    bind_if(module, wxEVT_TEXT, handler, control);
-    return row;
+    return make_text_ctrl(module, box, name, tag, std::move(handler),
+                          {.tool_tip = options.tool_tip,
+                           .style = options.style,
+                           .validator = options.validator ? options.validator : &numbers});
 }
 
 wxBoxSizer* make_port_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxString& name,

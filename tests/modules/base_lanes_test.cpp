@@ -111,6 +111,7 @@ TEST_F(BaseLanes, LaneMarksReachTheModuleTabAndUnmarkingKeepsTheFlags) {
     page->add_lane_tab(consts::LANE_MODULES, "1");
     page->add_lane_tab(consts::LANE_MODULES, "2", TOMLTable{{"offset", "1"}},
                        modules::base::GlanceMap{{"offset", "yes"}});
+    page->mark_second_glance(modules, control<>(page, "port"));
     wxNotebook* lanes = lanes_of(page);
     auto* marked = lanes->GetPage(1);
     EXPECT_EQ(control<>(marked, "label_offset")->GetBackgroundColour(), *wxYELLOW);
@@ -122,10 +123,20 @@ TEST_F(BaseLanes, LaneMarksReachTheModuleTabAndUnmarkingKeepsTheFlags) {
 
     page->unmark_second_glance(modules);
     EXPECT_NE(control<>(marked, "label_offset")->GetBackgroundColour(), *wxYELLOW);
+    EXPECT_NE(control<>(page, "label_port")->GetBackgroundColour(), *wxYELLOW);
     EXPECT_EQ(lanes->GetPageImage(1), consts::TAB_GREEN);
     EXPECT_EQ(modules->GetPageImage(1), consts::TAB_GREEN);
     EXPECT_EQ(dynamic_cast<Base*>(marked)->second_glance,
               (modules::base::GlanceMap{{"offset", "yes"}}));
+}
+
+TEST_F(BaseLanes, OneFlagForALaneMarksEachOfItsSettings) {
+    TestPage* page = add_page("alarm1");
+    page->add_lane_tab(consts::LANE_MODULES, "3", TOMLTable{{"offset", "7"}}, std::string("x"));
+    auto* panel = dynamic_cast<Base*>(lanes_of(page)->GetPage(0));
+    EXPECT_EQ(panel->second_glance, (modules::base::GlanceMap{{"offset", "x"}}));
+    EXPECT_EQ(control<>(panel, "label_offset")->GetBackgroundColour(), *wxYELLOW);
+    EXPECT_EQ(modules->GetPageImage(0), consts::TAB_YELLOW);
 }
 
 TEST_F(BaseLanes, PageWithoutTabIsNotUnmarked) {

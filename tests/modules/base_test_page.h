@@ -47,14 +47,6 @@ public:
     void init_lane(const std::optional<TOMLTable>& ctrl_data) override {
         init_calls.push_back(ctrl_data);
         Base::init_lane(ctrl_data);
-        if (ctrl_data) {
-            for (const auto& entry : *ctrl_data) {
-                if (second_glance.count(entry.key) != 0) {
-                    mark_second_glance(dynamic_cast<wxBookCtrlBase*>(GetParent()),
-                                       find_control(entry.key), true);
-                }
-            }
-        }
     }
     std::vector<std::optional<TOMLTable>> init_calls;
 };
