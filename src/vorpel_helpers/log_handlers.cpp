@@ -260,7 +260,8 @@ class FileWriter {
 
     bool ensure_open(std::string& error) {
         if (file_) return true;
-        file_ = std::fopen(path_.c_str(), "ab");
+        // "e": the descriptor is not inherited by programs the client starts.
+        file_ = std::fopen(path_.c_str(), "abe");
         if (file_) return true;
         error = "Could not open the log file " + path_.string() + ": " + std::strerror(errno) + ".";
         return false;

@@ -1,5 +1,6 @@
 #include "vorpel_helpers/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -50,6 +51,17 @@ class LogTest : public ::testing::Test {
         get_logger().set_level(root_level);
     }
 };
+
+// The descriptor flags of this process's open descriptor on `file`, if it has one.
+std::optional<int> fd_flags_of(const fs::path& file) {
+    const fs::path wanted = fs::canonical(file);
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path(), ec) != wanted || ec) continue;
+        return ::fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+    }
+    return std::nullopt;
+}
 
 InitOptions file_only(std::optional<int> level = std::nullopt) {
     InitOptions o;
@@ -204,6 +216,10 @@ TEST_F(LogTest, DelayedOpenAndFolderMadeWithoutFile) {
     EXPECT_FALSE(fs::exists(dir / "logs/delayed.log"));
     f.error("now");
     EXPECT_TRUE(fs::exists(dir / "logs/delayed.log"));
+    // The open log file must not leak into programs the client starts.
+    const auto flags = fd_flags_of(dir / "logs/delayed.log");
+    ASSERT_TRUE(flags);
+    EXPECT_TRUE(*flags & FD_CLOEXEC);
 }
 
 TEST_F(LogTest, RepeatedInitWarnsAndDoublesOutputExistOkChangesNothing) {
