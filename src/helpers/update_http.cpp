@@ -298,7 +298,7 @@ Download::Download(const std::string& url, const Limits& limits) : impl_(std::ma
     impl_->url = url;
     impl_->limits = limits;
     impl_->setup();
-    impl_->drive([this] { return impl_->headers_done; }, Clock::now() + limits.total_timeout,
+    impl_->drive([this] { return impl_->headers_done; }, Clock::now() + limits.header_timeout,
                  false);
     if (impl_->finished && impl_->result != CURLE_OK) impl_->raise_failure();
     if (!impl_->headers_done) impl_->raise_failure();

@@ -33,7 +33,9 @@ class TransferError : public std::runtime_error {
 
 struct Limits {
     std::chrono::milliseconds connect_timeout{10'000};
-    // Longest wait for the headers, and again for the whole body once it is asked for.
+    // Longest wait for the status line and headers.
+    std::chrono::milliseconds header_timeout{30'000};
+    // Longest wait for the whole body once it is asked for.
     std::chrono::milliseconds total_timeout{30'000};
     // Longest time without a single byte arriving while the body is read.
     std::chrono::milliseconds stall_timeout{30'000};

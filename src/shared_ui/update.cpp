@@ -116,7 +116,7 @@ DialogHandle make_update_dialog(const std::string& message, const std::string& c
 std::string fetch_signature(const std::string& installer_url, const http::Limits& limits) {
     http::Limits small = limits;
     small.max_bytes = 4096;
-    small.total_timeout = std::min(small.total_timeout, http::query_limits().total_timeout);
+    small.total_timeout = http::query_limits().total_timeout;
     const http::Reply reply = http::get(installer_url + install::SIGNATURE_SUFFIX, small);
     if (reply.status != 200) {
         throw install::SignatureError("The installer's signature is missing (status " +

@@ -39,6 +39,7 @@ Limits quick() {
     Limits l;
     l.connect_timeout = std::chrono::milliseconds(2000);
     l.total_timeout = std::chrono::milliseconds(3000);
+    l.header_timeout = std::chrono::milliseconds(3000);
     l.stall_timeout = std::chrono::milliseconds(300);
     return l;
 }

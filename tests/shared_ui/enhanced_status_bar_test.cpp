@@ -127,6 +127,7 @@ TEST_F(StatusBarTest, RefusedAlignmentsAndFieldsChangeNothing) {
     EXPECT_EQ(error_of(widget(), ESB_ALIGN_TOP, ESB_ALIGN_LEFT, 7),
               "\nERROR: EnhancedStatusBar has a max of 7 items, you tried to set item #7");
     EXPECT_EQ(error_of(widget(), ESB_ALIGN_TOP, ESB_ALIGN_LEFT, 1), horizontal);
+    EXPECT_NE(error_of(widget(), ESB_ALIGN_LEFT, ESB_ALIGN_TOP, -2), "");
     EXPECT_TRUE(hosted);
     EXPECT_EQ(bar->items().size(), 1u);
     // A failed automatic choice has used up its field number.

@@ -90,6 +90,8 @@ class UpdateTest : public ::testing::Test {
         settings.download_limits.stall_timeout = std::chrono::milliseconds(500);
         settings.download_limits.total_timeout = std::chrono::seconds(5);
         settings.query_limits.total_timeout = std::chrono::seconds(5);
+        settings.query_limits.header_timeout = std::chrono::seconds(5);
+        settings.download_limits.header_timeout = std::chrono::seconds(5);
     }
     void TearDown() override {
         ovu_test::pump_events();
