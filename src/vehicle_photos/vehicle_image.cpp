@@ -222,6 +222,8 @@ wxWindow* make_static_bitmap(wxWindow* parent, wxSizer* sizer, const std::string
         new wxStaticText(photo, wxID_ANY, wxEmptyString, wxPoint(LABEL_MARGIN, LABEL_MARGIN),
                          wxDefaultSize, 0, to_wx(label_name));
     label->SetBackgroundColour(*wxYELLOW);
+    // Even without text the label keeps a line's height: hidden, or it shows as a yellow stroke.
+    label->Hide();
     photo->SetMinSize(photo->GetSize());
     sizer->Add(photo, 1, wxALIGN_CENTER);
     return photo;
@@ -310,7 +312,9 @@ void change_label(const std::string& label, std::optional<int> index,
                   const std::optional<std::string>& offset) {
     // A slot built without its placeholder has no label; there is nothing to write then.
     if (auto* text = dynamic_cast<wxStaticText*>(find(label))) {
-        text->SetLabelText(to_wx(label_text(index, offset.value_or(""))));
+        const wxString shown = to_wx(label_text(index, offset.value_or("")));
+        text->SetLabelText(shown);
+        text->Show(!shown.empty());
     }
 }
 

@@ -179,6 +179,15 @@ class PhotoViewer : public ::testing::Test {
         return {label("photo_label_main"), label("photo_label_0"), label("photo_label_1"),
                 label("photo_label_2")};
     }
+    // Which labels are visible at all, main first.
+    std::vector<bool> visible_labels() {
+        std::vector<bool> result;
+        for (const char* name :
+             {"photo_label_main", "photo_label_0", "photo_label_1", "photo_label_2"}) {
+            result.push_back(shared_ui::require_window<wxStaticText>(panel_, name).IsShown());
+        }
+        return result;
+    }
 
     ProgramFolder folder_;
     std::shared_ptr<CapturedLog> log_ = std::make_shared<CapturedLog>();
@@ -213,6 +222,7 @@ TEST_F(PhotoViewer, SlotSizesFollowTheScreenHeight) {
         EXPECT_EQ(tints(),
                   (std::vector<T>{T::placeholder, T::placeholder, T::placeholder, T::placeholder}));
         EXPECT_EQ(labels(), std::vector<std::string>(4, ""));
+        EXPECT_EQ(visible_labels(), std::vector<bool>(4, false));  // no empty yellow strokes
         // Labels lie on their photos, so they stay visible on top of them.
         EXPECT_EQ(find_window_by_name(panel_, "photo_label_1")->GetParent(), &photo("photo_1"));
         EXPECT_EQ(find_window_by_name(panel_, "photo_label_main")->GetPosition(), wxPoint(10, 10));
@@ -245,6 +255,7 @@ TEST_F(PhotoViewer, MissingNeighboursShowThePlaceholder) {
     vi::change_image(p00, vi::OffsetMap{{0, 1.25}});
     EXPECT_EQ(tints(), (std::vector<T>{T::green, T::placeholder, T::green, T::placeholder}));
     EXPECT_EQ(labels(), (std::vector<std::string>{"0: 1.25m", "", "0: 1.25m", ""}));
+    EXPECT_EQ(visible_labels(), (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(shown_size("photo_main"), wxSize(756, 567));  // stretched, as the slots are
 }
 
@@ -320,6 +331,7 @@ TEST_F(PhotoViewer, SetPlaceholdersClearsEverything) {
     EXPECT_EQ(tints(),
               (std::vector<T>{T::placeholder, T::placeholder, T::placeholder, T::placeholder}));
     EXPECT_EQ(labels(), std::vector<std::string>(4, ""));
+    EXPECT_EQ(visible_labels(), std::vector<bool>(4, false));
     EXPECT_FALSE(vi::current_image.has_value());
     EXPECT_FALSE(vi::image_offsets.has_value());
 
