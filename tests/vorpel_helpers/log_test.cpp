@@ -405,7 +405,9 @@ TEST_F(LogTest, HandlersOnOneFileShareTheWriterAndRotateOnce) {
     const auto backup = lines_of(read_file(dir / "logs/ovu.log.1"));
     // Exactly one rotation: every line is in one of the two files, in order, none lost.
     ASSERT_EQ(current.size() + backup.size(), 2200u);
+    // ... and at the boundary: the backup plus the first line of the new file reach the limit.
     EXPECT_LT(fs::file_size(dir / "logs/ovu.log.1"), MAX_LOG_BYTES);
+    EXPECT_GE(fs::file_size(dir / "logs/ovu.log.1") + current.front().size() + 1, MAX_LOG_BYTES);
     EXPECT_NE(current.front().find(std::to_string(backup.size()) + " p"), std::string::npos);
     EXPECT_NE(current.back().find("2199 p"), std::string::npos);
 }
