@@ -1,0 +1,44 @@
+#include "helpers/thread_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+
+namespace {
+
+using helpers::thread_registry::ThreadRegistry;
+using namespace std::chrono_literals;
+
+TEST(ThreadRegistryTest, ListsRunningThreadsByNameAndWaitsBoundedly) {
+    ThreadRegistry registry;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::string> seen_name;
+    registry.start("i_alive", [&, released] {
+        seen_name.set_value(helpers::thread_registry::current_thread_name());
+        released.wait();
+    });
+    EXPECT_EQ(seen_name.get_future().get(), "i_alive");
+    EXPECT_EQ(registry.running(), std::vector<std::string>{"i_alive"});
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(registry.join_all(50ms));  // a thread that does not end is not waited for long
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+
+    release.set_value();
+    EXPECT_TRUE(registry.join_all(5s));
+    EXPECT_TRUE(registry.running().empty());
+    EXPECT_EQ(helpers::thread_registry::current_thread_name(), "MainThread");
+}
+
+TEST(ThreadRegistryTest, AnExceptionEndsOnlyItsThread) {
+    ThreadRegistry registry;
+    registry.start("zlvstat", [] { throw std::runtime_error("no answer"); });
+    registry.start("other", [] { throw 42; });
+    EXPECT_TRUE(registry.join_all(5s));
+    EXPECT_TRUE(registry.running().empty());
+}
+
+}  // namespace
