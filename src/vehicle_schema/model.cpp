@@ -90,6 +90,9 @@ Image Image::from_wx(wxImage image) {
 
 void Image::paste(const Image& part, double x, double y) {
     if (empty() || part.empty()) return;
+    // A part wholly outside (or at a position that is no number) leaves nothing to paste, and
+    // its position might not even fit an int.
+    if (!(x > -part.width_ && x < width_ && y > -part.height_ && y < height_)) return;
     // Without a mask: the part's pixels (and its alpha, if any) replace ours.
     image_.Paste(part.image_, static_cast<int>(std::trunc(x)), static_cast<int>(std::trunc(y)),
                  wxIMAGE_ALPHA_BLEND_OVER);

@@ -9,6 +9,9 @@ namespace vehicle_schema {
 
 namespace {
 
+// Neither side of a picture may exceed what the drawing layer (Cairo) can paint on and show.
+constexpr long long MAX_SIDE = 32767;
+
 int right_edge(const Part& part) { return round_even(part.point.x + part.image.width()); }
 int bottom_edge(const Part& part) { return round_even(part.point.y + part.image.height()); }
 
@@ -42,6 +45,12 @@ wxImage generate_vehicle_schematic(const std::vector<double>& axle_distances,
         wheels.empty() ? bottom_edge(parts.front()) : bottom_edge(wheels.back());
     const int scale_height = weights ? round_even(vehicle_height / 2.0) : 0;
 
+    if (vehicle_width > MAX_SIDE ||
+        vehicle_height + static_cast<long long>(scale_height) > MAX_SIDE) {
+        throw std::range_error("The vehicle schematic would be " + std::to_string(vehicle_width) +
+                               " x " + std::to_string(vehicle_height + scale_height) +
+                               " pixels, more than can be drawn.");
+    }
     Image canvas =
         Image::blank(Image::Mode::RGBA, vehicle_width, vehicle_height + scale_height, *wxWHITE);
     for (const Part& part : parts) canvas.paste(part.image, part.point.x, part.point.y);

@@ -30,6 +30,8 @@ TEST(VehicleSchematic, CanvasSize) {
         {"X2", {1.5, 2.0}, std::nullopt, 128, 50},
         // no tyres: the head's bottom edge
         {"M2", {1.4}, std::nullopt, 65, 50},
+        // a tyre far beyond the canvas (absurd distances) is simply not drawn
+        {"M1", {1e300, 1e300}, std::nullopt, 60, 50},
     };
     sprites.write("HeavyTire", 26, 26);
     for (const auto& c : cases) {
@@ -70,6 +72,9 @@ TEST(VehicleSchematic, ScaleUnderTheVehicle) {
 TEST(VehicleSchematic, Failures) {
     schema_test::SpriteFolder sprites;
     EXPECT_THROW(vs::generate_vehicle_schematic({2.5}, "C"), std::invalid_argument);
+    // Wider than the drawing layer can paint on: an error, not a schematic without its scale.
+    EXPECT_THROW(vs::generate_vehicle_schematic({1400.0}, "C2", Loads{{1.0, 2.0}}),
+                 std::range_error);
     std::filesystem::remove(sprites.path() / "CarBack.png");
     EXPECT_THROW(vs::generate_vehicle_schematic({2.5}, "C2"), std::runtime_error);
 }
