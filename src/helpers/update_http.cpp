@@ -75,9 +75,13 @@ bool no_proxy_matches(const std::string& host, std::string_view list) {
 
 // The proxy for `url` from the usual environment variables, empty for a direct connection.
 // We decide it ourselves (and hand it to libcurl) so that a failure can be told to be the
-// proxy's. Upper-case HTTP_PROXY is ignored for plain http, as libcurl does.
+// proxy's. Upper-case HTTP_PROXY is ignored for plain http, as libcurl does; loopback hosts
+// never go through a proxy.
 std::string proxy_for(const std::string& url) {
     const auto [scheme, host] = scheme_and_host(url);
+    // This machine is always reached directly.
+    if (host == "localhost" || host.starts_with("127.") || host == "[::1]" || host == "::1")
+        return {};
     const char* proxy = nullptr;
     if (scheme == "http") proxy = env("http_proxy");
     if (scheme == "https") proxy = env("https_proxy") ? env("https_proxy") : env("HTTPS_PROXY");

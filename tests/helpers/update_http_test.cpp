@@ -71,11 +71,22 @@ TEST(UpdateHttp, UnreachableServerAndProxyAreConnectionFailuresOfTheirOwnKind) {
         FAIL() << "not a proxy failure";
     } catch (const ConnectionError&) {
     }
-    FakeUpdateServer server;
-    server.set_check("stable", {200, "x"});
+    // A proxy that cannot be reached; the host is a name so that the proxy is asked for it.
     const ScopedEnv proxy("http_proxy", "http://127.0.0.1:" + std::to_string(closed_port()));
     const ScopedEnv no_proxy("no_proxy", "");
-    EXPECT_THROW(get(server.query_url() + "&ch=stable", quick()), ProxyError);
+    EXPECT_THROW(get("http://update.invalid/check.php", quick()), ProxyError);
+    const ScopedEnv bypass("no_proxy", "example.org,.invalid");
+    try {
+        get("http://update.invalid/check.php", quick());
+        FAIL() << "no failure";
+    } catch (const ProxyError&) {
+        FAIL() << "the proxy was used for a host of no_proxy";
+    } catch (const ConnectionError&) {
+    }
+    // Loopback is reached directly whatever the proxy settings say.
+    FakeUpdateServer server;
+    server.set_check("stable", {200, "x"});
+    EXPECT_EQ(get(server.query_url() + "&ch=stable", quick()).body, "x");
 }
 
 TEST(UpdateHttp, RepliesAreCappedAndRedirectsStayOnHttp) {
