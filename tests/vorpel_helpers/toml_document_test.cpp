@@ -157,6 +157,35 @@ TEST(TomlParse, TellsFaultKindsApart) {
     }
 }
 
+TEST(TomlParse, RefusesNestingBeyondAnyRealDocumentInsteadOfOverflowingTheStack) {
+    const auto dotted = [](std::size_t parts) {
+        std::string out = "k";
+        for (std::size_t i = 1; i < parts; ++i) {
+            out += ".k";
+        }
+        return out;
+    };
+    std::string nested_inline = "a = ";
+    for (int i = 0; i < 100; ++i) {
+        nested_inline += "{ " + dotted(10) + " = ";
+    }
+    nested_inline += "1" + std::string(100, '}');
+    for (const std::string& text :
+         {"[" + dotted(20000) + "]\nx = 1\n", "[[" + dotted(20000) + "]]\n",
+          dotted(20000) + " = 1\n", nested_inline}) {
+        EXPECT_THROW(toml::parse(text), toml::ParseError) << text.substr(0, 40);
+    }
+    // Odd text in a header is left to the parser's own fault, promptly.
+    for (const char* text : {"[a#b]", "[a=b]\n", "[a{\n", "[a\r\n", "[\"a", "['''"}) {
+        EXPECT_THROW(toml::parse(text), toml::ParseError) << text;
+    }
+    // Deep but real nesting still parses; dots in texts and comments count for nothing.
+    const std::string deep = "[" + dotted(100) + "]\nx = " + std::string(200, '[') +
+                             std::string(200, ']') + "\ns = \"" + std::string(2000, '.') + "\" # " +
+                             std::string(2000, '.') + "\nm = '''\n" + dotted(2000) + "'''\n";
+    EXPECT_NO_THROW(toml::parse(deep));
+}
+
 TEST(TomlWriter, WritesFixedFormsAndEscapes) {
     toml::Document doc;
     doc.append("small", 0.00001);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
+#include <vector>
 
 #include "vorpel_helpers/toml/document.h"
 
@@ -155,9 +156,169 @@ Value convert(const ::toml::node& node, bool in_value) {
     throw ParseError(ParseError::Kind::Other, "Unsupported TOML value.");
 }
 
+// ---------------------------------------------------------------- nesting guard
+
+// toml++ builds, converts and frees nested tables and arrays recursively, and it bounds only the
+// nesting of values, not the length of dotted keys: a header of some ten thousand dotted parts
+// overflows the stack. So the nesting a text can reach is estimated
+// beforehand, generously (every dotted part of a key counts a level, a value in brackets or
+// braces one more), and a text beyond any real document is refused.
+constexpr std::size_t max_nesting = 512;
+
+class NestingScan {
+  public:
+    explicit NestingScan(std::string_view text) : text_(text) {}
+
+    // False when some value may lie deeper than `max_nesting`.
+    bool within_limit() {
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == '\n') {
+                ++pos_;
+                if (open_.empty()) {
+                    chain_ = key_chain_ = 0;
+                    line_start_ = true;
+                }
+                continue;
+            }
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++pos_;
+                continue;
+            }
+            if (c == '#') {
+                skip_comment();
+                continue;
+            }
+            if (c == '[' && open_.empty() && line_start_) {
+                header();
+            } else if (c == '[' || c == '{') {
+                ++pos_;
+                open_.push_back(key_chain_ + 1);
+                nested_ += open_.back();
+                chain_ = key_chain_ = 0;
+            } else if (c == ']' || c == '}') {
+                ++pos_;
+                if (!open_.empty()) {
+                    nested_ -= open_.back();
+                    open_.pop_back();
+                }
+                chain_ = key_chain_ = 0;
+            } else if (c == '=') {
+                ++pos_;
+                key_chain_ = chain_;
+                chain_ = 0;
+            } else if (c == ',') {
+                ++pos_;
+                chain_ = key_chain_ = 0;
+            } else if (c == '.') {
+                ++pos_;
+                dotted_ = true;
+            } else {
+                part();
+            }
+            line_start_ = false;
+            if (header_ + nested_ + std::max(chain_, key_chain_) > max_nesting) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    // A key part or a value token: a quoted string or a run of anything else that cannot
+    // start one of the constructs above. Parts joined by dots lengthen the chain.
+    void part() {
+        const char c = text_[pos_];
+        if (c == '"' || c == '\'') {
+            skip_string(c);
+        } else {
+            const std::size_t start = pos_;
+            while (pos_ < text_.size() &&
+                   std::string_view(" \t\r\n#[]{}=,.\"'").find(text_[pos_]) ==
+                       std::string_view::npos) {
+                ++pos_;
+            }
+            if (pos_ == start) {
+                ++pos_;  // a stray character in a header; toml++ will name the fault
+            }
+        }
+        chain_ = dotted_ ? chain_ + 1 : 1;
+        dotted_ = false;
+    }
+
+    // [a.b.c] or [[a.b.c]]: the chain inside is the depth of the body that follows.
+    void header() {
+        ++pos_;
+        chain_ = 0;
+        dotted_ = false;
+        while (pos_ < text_.size() && text_[pos_] != ']' && text_[pos_] != '\n') {
+            const char c = text_[pos_];
+            if (c == '[' || c == ' ' || c == '\t') {
+                ++pos_;
+            } else if (c == '.') {
+                ++pos_;
+                dotted_ = true;
+            } else {
+                part();
+            }
+        }
+        while (pos_ < text_.size() && text_[pos_] == ']') {
+            ++pos_;
+        }
+        header_ = chain_ + 1;
+        chain_ = key_chain_ = 0;
+        dotted_ = false;
+    }
+
+    void skip_comment() {
+        while (pos_ < text_.size() && text_[pos_] != '\n') {
+            ++pos_;
+        }
+    }
+
+    // Skips a basic or literal string, single- or multi-line, with its quotes.
+    void skip_string(char quote) {
+        const bool basic = quote == '"';
+        const std::string triple(3, quote);
+        if (text_.substr(pos_, 3) == triple) {
+            pos_ += 3;
+            while (pos_ < text_.size() && text_.substr(pos_, 3) != triple) {
+                pos_ += (basic && text_[pos_] == '\\') ? 2 : 1;
+            }
+            pos_ += 3;
+            // A closing run may hold up to two more quotes that belong to the text.
+            for (int extra = 0; extra < 2 && pos_ < text_.size() && text_[pos_] == quote; ++extra) {
+                ++pos_;
+            }
+            return;
+        }
+        ++pos_;
+        while (pos_ < text_.size() && text_[pos_] != quote && text_[pos_] != '\n') {
+            pos_ += (basic && text_[pos_] == '\\') ? 2 : 1;
+        }
+        if (pos_ < text_.size() && text_[pos_] == quote) {
+            ++pos_;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    bool line_start_ = true;
+    bool dotted_ = false;
+    std::size_t header_ = 0;     // levels of the current [header]
+    std::size_t nested_ = 0;     // levels of the open brackets and braces
+    std::size_t chain_ = 0;      // dotted parts of the current key or token
+    std::size_t key_chain_ = 0;  // dotted parts of the key before the last "="
+    std::vector<std::size_t> open_;
+};
+
 }  // namespace
 
 Document parse(std::string_view text) {
+    if (!NestingScan(text).within_limit()) {
+        throw ParseError(ParseError::Kind::Other, "Tables or arrays are nested deeper than " +
+                                                      std::to_string(max_nesting) + " levels.");
+    }
     try {
         const ::toml::table root = ::toml::parse(text);
         return Document(convert_table(root, false));
