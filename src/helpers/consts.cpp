@@ -89,8 +89,8 @@ std::string read_version_file(const fs::path& file) {
     const fs::file_status status = fs::status(file, ec);
     if (status.type() == fs::file_type::not_found) return {};
     auto fail = [&](const std::string& why) {
-        const std::string message = "The version file " + file.string() + " cannot be read: " +
-                                    why + ". The version is left empty.";
+        const std::string message = "The version file " + file.string() +
+                                    " cannot be read: " + why + ". The version is left empty.";
         auto& logger = vorpel_helpers::log::get_logger();
         logger.error(message);
         // This runs before logging is set up; without outputs the record would be lost.
@@ -105,12 +105,12 @@ std::string read_version_file(const fs::path& file) {
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     if (in.bad()) return fail("a read error occurred");
     head.resize(static_cast<std::size_t>(in.gcount()));
-    const std::size_t end = head.find('\n');
+    // A text file's line ends in LF, CR LF or a lone CR.
+    const std::size_t end = head.find_first_of("\r\n");
     if (end == std::string::npos && head.size() > kMaxVersionLine) {
         return fail("its first line is too long");
     }
     std::string line = head.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!valid_utf8(line)) return fail("it is not UTF-8 text");
     return line;
 }

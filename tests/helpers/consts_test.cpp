@@ -84,10 +84,13 @@ TEST(ConstsInit, VersionFileRules) {
     EXPECT_EQ(c::VERSION(), "2.5.1");
     EXPECT_EQ(c::APP_WINDOW_TITLE(), "ZeLVO-OV 2.5.1-3-gabcdef");
 
-    // Only the first line counts, without its line end.
-    write_version(app.path(), "3.1.0\r\nsecond line\n");
-    c::init(app.path());
-    EXPECT_EQ(c::VERSION_FULL(), "3.1.0");
+    // Only the first line counts, without its line end, whichever line end it has.
+    for (const char* content : {"3.1.0\nsecond line\n", "3.1.0\r\nsecond line\r\n", "3.1.0\rold"}) {
+        write_version(app.path(), content);
+        c::init(app.path());
+        EXPECT_EQ(c::VERSION_FULL(), "3.1.0") << "version file " << testing::PrintToString(content);
+        EXPECT_EQ(c::APP_WINDOW_TITLE(), "ZeLVO-OV 3.1.0");
+    }
 
     // Nothing is written in the working folder at start.
     EXPECT_FALSE(fs::exists(work / "res" / "version"));
@@ -154,6 +157,40 @@ TEST(Units, OnlyListedTagsAreConverted) {
     EXPECT_EQ(c::unit_quantity("wim-vol"), std::optional<std::string_view>(c::UNITS_W));
     EXPECT_EQ(c::unit_quantity("wim-t"), std::nullopt);
     EXPECT_EQ(c::unit_quantity("wim-lane"), std::nullopt);
+}
+
+// Keys whose spelling differs from their name, or that must equal another key. The service
+// reads these letter for letter, so a well-meant "correction" breaks its configuration files.
+TEST(KeyVocabulary, OddSpellingsAreKept) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {c::X0_USERNAME, "uname"},
+        {c::X0_PASSWORD, "passw"},
+        {c::X0_MIN_SPACE_D, "min_dd"},
+        {c::X0_U_TRESH, "u_tresh"},
+        {c::X0_HEARTBEAT, "heartbeat_interval"},
+        {c::X0_RESET_ENGINE, "reset_engine_on_traffic_timeout"},
+        {c::X0_TEC4_TYPE, "request_type"},
+        {c::X0_TEC4_CAM_TYPE, "camera"},
+        {c::FILTER_ENTRY, "entry_tag"},
+        {c::FILTER_SIBLING_RELATION, "sibling_status"},
+        {c::REMOVE_CAMERA_TYPE, "rem_cam_type"},
+        {c::REMOVE_CAMERA, "remove_camera"},
+        {c::ADD_CAMERA_TYPE, "add_cam_type"},
+        {c::X0_TYP, "typ"},
+        {c::X0_CAM_APP, "app"},
+        {c::X0_PIC_TYPE, "picture_type"},
+        {c::X_UPDATE_CHANNELS, "update_channel"},
+        {c::X_CAM_TYPE, "init_type"},
+        {c::MAIN_LOG_LEVEL, c::LOG_LEVEL},
+        {c::MAIN_SITES, c::X_SITES_PATH},
+        {c::MAIN_UPDATE, c::X_UPDATE_HOST},
+        {c::MAIN_CHANNEL, c::X_UPDATE_CHANNELS},
+        {c::X0_STORY, c::STORY},
+        {c::ATTR_LANE, c::X1_LANE},
+        {c::ATTR_TYPE, c::X0_OUTPUT_TYPE},
+        {c::X1_CAM_TYPE, c::NAME_CAM_TYPE},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(value, expected);
 }
 
 namespace {
