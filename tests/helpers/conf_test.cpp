@@ -250,6 +250,12 @@ TEST(SettingsFiles, ReadConfMissingUnreadableAndMalformed) {
         write_file(dir / "locked.conf", "[A]\n");
         fs::permissions(dir / "locked.conf", fs::perms::none);
         EXPECT_THROW(read_conf(dir / "locked.conf"), FileError);
+        // Behind a folder we may not enter, the file may well exist: no silent empty document.
+        fs::create_directory(dir / "closed");
+        write_file(dir / "closed/ovu.conf", "[A]\n");
+        fs::permissions(dir / "closed", fs::perms::none);
+        EXPECT_THROW(read_conf(dir / "closed/ovu.conf"), FileError);
+        fs::permissions(dir / "closed", fs::perms::owner_all);
     }
 }
 
