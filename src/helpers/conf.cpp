@@ -388,8 +388,8 @@ void SettingsDocument::read_file(const PathLike& file) {
     const auto status = std::filesystem::status(file, ec);
     if (status.type() == std::filesystem::file_type::not_found) return;  // missing: no error
     if (!std::filesystem::status_known(status))  // e.g. a folder on the way that we may not enter
-        throw FileError("The settings file " + file.string() + " cannot be checked: " +
-                        ec.message() + ".");
+        throw FileError("The settings file " + file.string() +
+                        " cannot be checked: " + ec.message() + ".");
     if (!std::filesystem::is_regular_file(status))
         throw FileError("The settings file " + file.string() + " exists but is not a file.");
     std::ifstream in(file, std::ios::binary);
