@@ -1,5 +1,6 @@
 # The two set-up commands: `make run` and `make test`.
 BUILD ?= build
+.DEFAULT_GOAL := build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
