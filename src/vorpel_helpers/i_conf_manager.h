@@ -182,7 +182,8 @@ TOMLDocument deserialize_conf(std::optional<std::string_view> conf = std::nullop
 void remove_redundant_keys(TOMLDocument& conf);
 
 // Text of a value for a log line: texts without quotes, other values in TOML notation; the
-// value of a password key ("passw", any key holding "pass") is masked.
+// value of a password key ("passw", any key holding "pass") is masked, also inside tables and
+// lists.
 std::string log_value_text(std::string_view key, const toml::Value& value);
 
 // ------------------------------------------------------------------ configuration-set files

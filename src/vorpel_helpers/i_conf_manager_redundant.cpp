@@ -16,6 +16,26 @@ bool is_password_key(std::string_view key) {
     return lower.find("pass") != std::string::npos;
 }
 
+// A copy of `value` in which the values of password keys are masked at any depth: a whole
+// table or list logged as one value may hold credentials further down.
+toml::Value masked(const toml::Value& value) {
+    if (value.is_table()) {
+        toml::Table out(value.as_table().is_inline());
+        for (const auto& [key, item] : value.as_table()) {
+            out.append(key, is_password_key(key) ? toml::Value("***") : masked(item));
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        toml::Array out;
+        for (const auto& item : value.as_array()) {
+            out.push_back(masked(item));
+        }
+        return out;
+    }
+    return value;
+}
+
 }  // namespace
 
 std::string log_value_text(std::string_view key, const toml::Value& value) {
@@ -25,7 +45,7 @@ std::string log_value_text(std::string_view key, const toml::Value& value) {
     if (value.is_string()) {
         return value.as_string();
     }
-    return toml::write_value(value);
+    return toml::write_value(masked(value));
 }
 
 void remove_redundant_keys(TOMLDocument& conf) {

@@ -350,3 +350,21 @@ TEST(IConfRedundant, PlainTopLevelEntryIsReportedAndSkipped) {
     EXPECT_EQ(doc.at("stray"), Value(1));
     EXPECT_EQ(doc.at("m").as_table().keys(), (std::vector<std::string>{"b"}));
 }
+
+TEST(IConfRedundant, LoggedValuesHidePasswordsAtAnyDepth) {
+    const struct {
+        const char* key;
+        Value value;
+        const char* text;
+    } cases[] = {
+        {"name", "plain text", "plain text"},
+        {"passw", "secret", "***"},
+        {"Cam_Password", 5, "***"},
+        {"lane", Table({{"uname", "u"}, {"passw", "secret"}}, true),
+         "{ uname = \"u\", passw = \"***\" }"},
+        {"lanes", Array{Table({{"pass", Array{"a"}}}, true), 0.5}, "[{ pass = \"***\" }, 0.5]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(i_conf::log_value_text(c.key, c.value), c.text) << c.key;
+    }
+}
