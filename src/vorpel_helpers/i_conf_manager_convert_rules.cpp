@@ -130,9 +130,16 @@ std::optional<Value> key_list(const Table& data) {
     return Value(std::move(texts));
 }
 
-Table& sub_table(Table& data, const std::string& key) {
+// The table collected under `key`. A lane list entry of the same name already holds a plain
+// value there, which no lane table can join.
+Table& sub_table(const ModuleContext& ctx, const std::string& tag, Table& data,
+                 const std::string& key) {
     Value* v = data.find(key);
     if (v == nullptr) v = &data.append(key, Value(Table()));
+    if (!v->is_table()) {
+        throw std::runtime_error("Cannot convert " + ctx.name + ":" + tag + ": " + key +
+                                 " is both a lane entry and a table of lanes.");
+    }
     return v->as_table();
 }
 
@@ -163,7 +170,7 @@ std::optional<std::string> convert_structured(const ModuleContext& ctx,
                 throw std::runtime_error("Cannot convert " + ctx.name + ":" + tag + ": " + el_tag +
                                          " lacks its num or mp attribute.");
             }
-            sub_table(data, *num).set(*mp, Value(integer_of(text, ctx, tag)));
+            sub_table(ctx, tag, data, *num).set(*mp, Value(integer_of(text, ctx, tag)));
             key = RCV_OFFSET;
         } else if (ignored_classes || filter_rules) {
             continue;
@@ -172,9 +179,13 @@ std::optional<std::string> convert_structured(const ModuleContext& ctx,
             if (!data.contains(*text)) data.append(*text, Value(true));
             key = tag;
         } else if (const auto lane = el.get("lane")) {
-            sub_table(data, el_tag).set(*lane, Value(integer_of(text, ctx, el_tag)));
+            sub_table(ctx, tag, data, el_tag).set(*lane, Value(integer_of(text, ctx, el_tag)));
             key = el_tag;
-        } else if (el_tag == "lane" && text && !strip(*text).empty()) {
+        } else if (!text) {
+            // Only the rules above give a sub-element without text a meaning.
+            throw std::runtime_error("Cannot convert " + ctx.name + ":" + tag + ": " + el_tag +
+                                     " has no text.");
+        } else if (el_tag == "lane" && !strip(*text).empty()) {
             const auto attributes = el.attributes();
             if (attributes.empty()) {
                 data.set(*text, Value(true));
@@ -183,7 +194,7 @@ std::optional<std::string> convert_structured(const ModuleContext& ctx,
                 for (const auto& [name, value] : attributes) data.set(value, Value(number));
             }
             key = tag;
-        } else if (text && !strip(*text).empty()) {
+        } else if (!strip(*text).empty()) {
             ctx.logger.warning("Parsing of sub-tags not implemented for non-lane tags such as " +
                                kind + "/" + tag + "/" + el_tag + ".");
         }

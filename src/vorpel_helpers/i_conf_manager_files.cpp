@@ -19,6 +19,11 @@ using toml::Table;
 using toml::Value;
 
 std::string read_text(const fs::path& path) {
+    // A folder opens as a stream that reads nothing; it must not pass for an empty file.
+    if (fs::is_directory(path)) {
+        throw fs::filesystem_error("Cannot read file", path,
+                                   std::make_error_code(std::errc::is_a_directory));
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw fs::filesystem_error("Cannot open file", path,

@@ -174,6 +174,16 @@ TEST_F(Convert, FaultsEndTheConversionBeforeAnythingIsWritten) {
              "</modules></conf>",
          "A downstream module of c1 has no name."},
         {"<conf><auto_update/></conf>", "Cannot store the empty setting auto_update in global."},
+        {"<conf><modules>" + module("cam", "c1", "<lanes><lane>1</lane><lane/></lanes>") +
+             "</modules></conf>",
+         "Cannot convert c1:lanes: lane has no text."},
+        {"<conf><modules>" + module("aggr", "a1", "<extra><a><b>1</b></a></extra>") +
+             "</modules></conf>",
+         "Cannot convert a1:extra: a has no text."},
+        {"<conf><modules>" +
+             module("cam", "c1", "<lanes><lane>v</lane><v lane=\"1\">4</v></lanes>") +
+             "</modules></conf>",
+         "Cannot convert c1:lanes: v is both a lane entry and a table of lanes."},
     };
     for (const auto& c : cases) {
         try {

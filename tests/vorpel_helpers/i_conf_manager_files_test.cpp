@@ -204,6 +204,9 @@ TEST(ConfFiles, ReadErrorsAreConfErrorSentences) {
               (dir / "gone.toml").string() + " is missing!");
     write_file(dir / "end.toml", "[a]\nx = [1,\n");
     EXPECT_THROW(i_conf::read_conf(dir / "end.toml"), toml::ParseError);
+    // A name that exists but is no readable file is the platform's error, not an empty document.
+    fs::create_directory(dir / "folder.toml");
+    EXPECT_THROW(i_conf::read_conf(dir / "folder.toml"), fs::filesystem_error);
 }
 
 TEST(ConfFiles, ReadMergesModuleTablesOverDefault) {
