@@ -103,6 +103,18 @@ TEST(VehicleSprites, ShippedSpritesKeepTheirPromises) {
     EXPECT_EQ(size("UncategorizedHead").first, size("HeavyHead").first);
     EXPECT_GE(size("TractorHead").second, 28);
     EXPECT_GE(size("MotorHead").second, 7);
+    // Tyres under a body carry its black into their upper corners (a wheel arch, not a white
+    // box cut into the body); below the axle line they show the white ground.
+    for (const std::string vehicle : {"Bus", "Car", "Heavy", "Light", "Van"}) {
+        const vs::Image tyre = vs::getImage(folder / (vehicle + "Tire.png"));
+        const wxImage& px = tyre.wx();
+        const int last = tyre.width() - 1;
+        for (const int x : {0, last}) {
+            EXPECT_EQ(px.GetRed(x, 0) + px.GetGreen(x, 0) + px.GetBlue(x, 0), 0) << vehicle;
+        }
+        EXPECT_EQ(px.GetRed(0, last), 255) << vehicle;
+        EXPECT_EQ(px.GetRed(last, last), 255) << vehicle;
+    }
     // Separate tyres of motorbikes and tractors stand on the ground of their sprites.
     EXPECT_EQ(size("MotorTire").second, 12);
     EXPECT_EQ(size("TractorTire").second, 12);

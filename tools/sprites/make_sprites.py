@@ -148,6 +148,24 @@ def tyre(size):
     return c
 
 
+def arched_tyre(size, drop=0):
+    """A tyre that stands under a body. Tyres are pasted opaque over the body, so the upper
+    corners carry the body's black down to its lower edge (`drop` px below the axle line for
+    raised tyres), leaving a round wheel arch instead of a white box around the wheel."""
+    c = Canvas(size, size)
+    r = size / 2
+    arch = r + 1.5
+
+    def inside(x, y):
+        if y > r + drop or (x - r) ** 2 + (y - r) ** 2 <= arch * arch:
+            return None
+        return BLACK
+
+    c._fill(inside, (0, 0, size, size))
+    c.wheel(r, r, r)
+    return c
+
+
 # ---------------------------------------------------------------- cars and vans
 def car_head():
     c = Canvas(44, 30)
@@ -308,9 +326,12 @@ SPRITES = {
     "VanHead": van_head, "UncategorizedHead": unknown_head,
     "TractorBack": tractor_back, "BusBack": bus_back, "CarBack": car_back,
     "MotorBack": motor_back, "VanBack": van_back, "UncategorizedBack": unknown_back,
-    "TractorTire": lambda: tyre(12), "BusTire": lambda: tyre(24), "CarTire": lambda: tyre(16),
-    "HeavyTire": lambda: tyre(26), "LightTire": lambda: tyre(22), "MotorTire": lambda: tyre(12),
-    "VanTire": lambda: tyre(17), "UncategorizedTire": unknown_tyre,
+    # Motorbike, tractor and uncategorised tyres stand under no body, so they have no arch; bus
+    # tyres sit 3 px above the lower edge of the body.
+    "TractorTire": lambda: tyre(12), "BusTire": lambda: arched_tyre(24, 3),
+    "CarTire": lambda: arched_tyre(16), "HeavyTire": lambda: arched_tyre(26),
+    "LightTire": lambda: arched_tyre(22), "MotorTire": lambda: tyre(12),
+    "VanTire": lambda: arched_tyre(17), "UncategorizedTire": unknown_tyre,
     "BusLink": bus_link,
 }
 
