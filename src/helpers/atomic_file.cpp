@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail(const fs::path& file, const std::string& why) {
-    throw WriteError("Cannot write " + file.string() + ": " + why + ".");
+    throw WriteError("Cannot write " + file.string() + ": " + why + ".", why);
 }
 
 std::string errno_text() { return std::strerror(errno); }

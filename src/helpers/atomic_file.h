@@ -4,13 +4,20 @@
 // leaves a half-written file behind.
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace helpers::atomic_file {
 
 class WriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    WriteError(const std::string& message, std::string reason)
+        : std::runtime_error(message), reason_(std::move(reason)) {}
+    // Why the write failed, without the file name ("Permission denied").
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // Replaces `file` with `content`. A link is followed and the old file's permission bits are

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "helpers/atomic_file.h"
 #include "helpers/conf.h"
 #include "helpers/consts.h"
 #include "vorpel_helpers/log.h"
@@ -42,60 +43,16 @@ bool is_existing_file(const fs::path& file) {
     return fs::is_regular_file(fs::status(file, ec));
 }
 
-std::string errno_text() { return std::strerror(errno); }
 
 [[noreturn]] void save_failed(const fs::path& file, const std::string& why) {
     throw FileError("Cannot save the settings file " + file.string() + ": " + why + ".");
 }
 
-// Writes `content` to a new file beside `file` and renames it over `file`, so a crash or a
-// full disk never leaves a half-written settings file. The old file's permissions are kept,
-// and a read-only file stays as it is.
 void replace_file(const fs::path& file, const std::string& content) {
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
-    if (ec) target = file;
-
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) save_failed(file, "it exists but is not a file");
-    if (exists && ::access(target.c_str(), W_OK) != 0) save_failed(file, errno_text());
-
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                        "_" + std::to_string(counter++));
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) save_failed(file, errno_text());
-
-    auto abandon = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        save_failed(file, why);
-    };
-    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) abandon(errno_text());
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) abandon(errno_text());
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) abandon(errno_text());
-    if (::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        save_failed(file, errno_text());
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const std::string why = errno_text();
-        ::unlink(tmp.c_str());
-        save_failed(file, why);
+    try {
+        helpers::atomic_file::replace_file(file, content);
+    } catch (const helpers::atomic_file::WriteError& e) {
+        save_failed(file, e.reason());
     }
 }
 
