@@ -1,13 +1,13 @@
 #include "helpers/validators.h"
 
-#include "helpers/text_forms.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
 #include <vector>
+
+#include "helpers/text_forms.h"
 
 namespace helpers::validators {
 
@@ -213,11 +213,16 @@ toml::Value type_by_trial(std::string_view text) {
 
 std::string value_text(const toml::Value& value) {
     switch (value.type()) {
-        case toml::Type::String: return value.as_string();
-        case toml::Type::Integer: return std::to_string(value.as_integer());
-        case toml::Type::Float: return text_forms::float_repr(std::get<double>(value.storage()));
-        case toml::Type::Boolean: return text_forms::bool_text(value.as_bool());
-        case toml::Type::DateTime: return value.as_datetime().text();
+        case toml::Type::String:
+            return value.as_string();
+        case toml::Type::Integer:
+            return std::to_string(value.as_integer());
+        case toml::Type::Float:
+            return text_forms::float_repr(std::get<double>(value.storage()));
+        case toml::Type::Boolean:
+            return text_forms::bool_text(value.as_bool());
+        case toml::Type::DateTime:
+            return value.as_datetime().text();
         case toml::Type::Array: {
             std::string joined;
             bool first = true;
@@ -228,7 +233,8 @@ std::string value_text(const toml::Value& value) {
             }
             return joined;
         }
-        case toml::Type::Table: return toml::write_value(value);
+        case toml::Type::Table:
+            return toml::write_value(value);
     }
     return {};
 }

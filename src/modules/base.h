@@ -59,21 +59,21 @@ using LanePanelFactory = std::function<Base*(wxWindow* lane_notebook, const std:
 
 // A value a control cannot take; what `init` stops with.
 class InitError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The arguments of `init`: one source (the element when given, else the table when given, else
 // the page's defaults) and the keys the generic fill leaves to the page.
 struct InitArgs {
-    std::optional<Element> element{};        // form 4: the module element
-    Keys ignored_tags{};                     // neither set nor kept
-    std::optional<TOMLTable> data{};         // form 5: the module table
+    std::optional<Element> element{};       // form 4: the module element
+    Keys ignored_tags{};                    // neither set nor kept
+    std::optional<TOMLTable> data{};        // form 5: the module table
     std::vector<std::string> downstream{};  // form 5: downstream module names
 };
 
 class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
-public:
+  public:
     // State only; a page with an empty name gets no page logger.
     explicit Base(std::string module_name);
     // Strips the handlers of the page logger (of this name only).
@@ -85,16 +85,16 @@ public:
     void create_window(wxWindow* parent, long style = wxTAB_TRAVERSAL);
 
     // ------------------------------------------------------------ state read by other code
-    std::string name;                                // module name, or lane panel name
-    vorpel_helpers::log::Logger* logger = nullptr;   // the page logger; nullptr for no name
-    wxWindow* ancestor = nullptr;                    // the main window
-    std::set<std::string> downstream_modules;        // names of the downstream links
-    TOMLTable unused_data;                           // table keys without a control, in order
-    LanePanelFactory lane_panel_class;               // empty: the page has no lane tabs
+    std::string name;                               // module name, or lane panel name
+    vorpel_helpers::log::Logger* logger = nullptr;  // the page logger; nullptr for no name
+    wxWindow* ancestor = nullptr;                   // the main window
+    std::set<std::string> downstream_modules;       // names of the downstream links
+    TOMLTable unused_data;                          // table keys without a control, in order
+    LanePanelFactory lane_panel_class;              // empty: the page has no lane tabs
     // Setting key -> default value. Give each default the type of its setting: a text default
     // keeps a text entry's value a text in the module table ("0123" stays "0123").
     TOMLTable defaults;
-    GlanceMap second_glance;                         // empty also for "no map"
+    GlanceMap second_glance;                        // empty also for "no map"
     std::optional<std::string> second_glance_text;  // a lane's single flag, see LaneGlance
     int i_log_level = 20;
 
@@ -170,7 +170,7 @@ public:
     // A new module table: the kept keys, then the settings.
     TOMLTable to_toml();
 
-protected:
+  protected:
     // The page's own lists for the entry points above; empty here.
     virtual Keys init_ignored_tags() const { return {}; }
     virtual Keys xml_alt_behaviour() const { return {}; }
@@ -192,7 +192,7 @@ protected:
     // The page logger, or the main logger for a page without a name.
     vorpel_helpers::log::Logger& page_log() const;
 
-private:
+  private:
     // The windows written by to_xml and to_toml: children of the page's group boxes.
     std::vector<wxWindow*> written_controls(const Keys& ignored_tags) const;
     void keep_element(const Element& element);

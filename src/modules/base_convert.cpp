@@ -61,9 +61,12 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 bool unticks(const std::optional<toml::Value>& value) {
     if (!value) return true;
     switch (value->type()) {
-        case toml::Type::Boolean: return !value->as_bool();
-        case toml::Type::Integer: return value->as_integer() == 0;
-        case toml::Type::Float: return value->as_float() == 0.0;
+        case toml::Type::Boolean:
+            return !value->as_bool();
+        case toml::Type::Integer:
+            return value->as_integer() == 0;
+        case toml::Type::Float:
+            return value->as_float() == 0.0;
         case toml::Type::String: {
             const std::string& text = value->as_string();
             for (std::string_view off : {"0", "", "false", "no", "off"}) {
@@ -71,7 +74,8 @@ bool unticks(const std::optional<toml::Value>& value) {
             }
             return false;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -132,22 +136,20 @@ void show_combo_text(wxComboBox* combo, const wxString& text) {
     }
 }
 
-void set_combo(wxComboBox* combo, const std::string& key,
-               const std::optional<toml::Value>& value) {
+void set_combo(wxComboBox* combo, const std::string& key, const std::optional<toml::Value>& value) {
     if (!value) {
         show_combo_text(combo, "none");
         return;
     }
     const std::string text = validators::value_text(*value);
-    const bool free_text = key == consts::X0_TYP || key == consts::X0_PIC_TYPE ||
-                           key == consts::X_CAM_TYPE;
+    const bool free_text =
+        key == consts::X0_TYP || key == consts::X0_PIC_TYPE || key == consts::X_CAM_TYPE;
     if (free_text || combo->FindString(to_wx(text), false) != wxNOT_FOUND) {
         show_combo_text(combo, to_wx(text));
     } else if (validators::is_digits(text)) {
         const auto index = validators::parse_whole_number(text);
         if (!index || *index >= static_cast<std::int64_t>(combo->GetCount())) {
-            throw InitError("The combo box \"" + key + "\" has no item at position " + text +
-                            ".");
+            throw InitError("The combo box \"" + key + "\" has no item at position " + text + ".");
         }
         combo->SetSelection(static_cast<int>(*index));
     } else {
@@ -295,12 +297,20 @@ void Base::fill(
 void Base::set_control(wxWindow* control, const std::string& key,
                        const std::optional<toml::Value>& value) {
     switch (kind_of(control)) {
-        case Kind::CheckBox: static_cast<wxCheckBox*>(control)->SetValue(!unticks(value)); return;
-        case Kind::TimePicker: set_time(static_cast<wxTimePickerCtrl*>(control), key, value); return;
-        case Kind::ComboBox: set_combo(static_cast<wxComboBox*>(control), key, value); return;
-        case Kind::TextEntry: break;
+        case Kind::CheckBox:
+            static_cast<wxCheckBox*>(control)->SetValue(!unticks(value));
+            return;
+        case Kind::TimePicker:
+            set_time(static_cast<wxTimePickerCtrl*>(control), key, value);
+            return;
+        case Kind::ComboBox:
+            set_combo(static_cast<wxComboBox*>(control), key, value);
+            return;
+        case Kind::TextEntry:
+            break;
         case Kind::CaptionOrButton:
-        case Kind::Other: return;
+        case Kind::Other:
+            return;
     }
     auto* entry = dynamic_cast<wxTextEntryBase*>(control);
     if (!value) {
@@ -378,8 +388,7 @@ std::int64_t total_seconds(wxTimePickerCtrl* picker) {
 
 }  // namespace
 
-void Base::do_to_xml(Element& module_element, const Keys& alt_behaviour,
-                     const Keys& ignored_tags) {
+void Base::do_to_xml(Element& module_element, const Keys& alt_behaviour, const Keys& ignored_tags) {
     for (wxWindow* control : written_controls(ignored_tags)) {
         const std::string tag = from_wx(control->GetName());
         const bool alt = contains(alt_behaviour, tag);

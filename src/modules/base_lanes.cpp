@@ -164,9 +164,8 @@ std::optional<std::string> Base::extract_lane_num(wxWindow* module) {
         underscore == std::string::npos ? window_name : window_name.substr(underscore + 1);
     if (validators::is_digits(tail)) return tail;
     const auto* page = dynamic_cast<const Base*>(module);
-    const std::string type = page != nullptr
-                                 ? page->class_name()
-                                 : from_wx(module->GetClassInfo()->GetClassName());
+    const std::string type =
+        page != nullptr ? page->class_name() : from_wx(module->GetClassInfo()->GetClassName());
     page_log().critical("Failed to extract lane for module " + window_name + " of type " + type +
                         ".");
     return std::nullopt;

@@ -18,9 +18,7 @@ void set_tab_square(wxBookCtrlBase* notebook, int page, int state) {
     if (notebook->GetImageCount() > state) notebook->SetPageImage(page, state);
 }
 
-bool is_caption(wxWindow* window) {
-    return from_wx(window->GetName().BeforeFirst('_')) == "label";
-}
+bool is_caption(wxWindow* window) { return from_wx(window->GetName().BeforeFirst('_')) == "label"; }
 
 void reset_background(wxWindow* window) {
     window->SetBackgroundColour(wxNullColour);
@@ -29,8 +27,8 @@ void reset_background(wxWindow* window) {
 
 }  // namespace
 
-void Base::save_second_glance(
-    const std::string& tag, const std::vector<std::pair<std::string, std::string>>& attributes) {
+void Base::save_second_glance(const std::string& tag,
+                              const std::vector<std::pair<std::string, std::string>>& attributes) {
     for (const auto& [attribute, value] : attributes) {
         if (attribute == consts::ATTR_GLANCE) second_glance[tag] = value;
     }
@@ -51,8 +49,8 @@ void Base::mark_second_glance(wxBookCtrlBase* notebook, wxWindow* window, bool l
     if (lane_ctrl && notebook->GetParent() != nullptr) {
         // The lane notebook sits in a group box of the module page.
         auto* module_page = dynamic_cast<Base*>(notebook->GetParent()->GetParent());
-        auto* modules = dynamic_cast<wxBookCtrlBase*>(
-            shared_ui::find_top_level_by_name(consts::X_MODULES));
+        auto* modules =
+            dynamic_cast<wxBookCtrlBase*>(shared_ui::find_top_level_by_name(consts::X_MODULES));
         if (module_page != nullptr && modules != nullptr) {
             if (const auto module_tab = module_page->get_page_num(modules)) {
                 set_tab_square(modules, *module_tab, consts::TAB_YELLOW);

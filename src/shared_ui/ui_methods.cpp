@@ -1,8 +1,8 @@
 #include "shared_ui/ui_methods.h"
 
 #include <wx/button.h>
-#include <wx/dateevt.h>
 #include <wx/checkbox.h>
+#include <wx/dateevt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
@@ -64,8 +64,7 @@ void set_time(wxTimePickerCtrl* picker, long hours, long minutes, long seconds) 
                                     std::to_string(minutes) + ":" + std::to_string(seconds) +
                                     " is not a time of day.");
     }
-    picker->SetTime(static_cast<int>(hours), static_cast<int>(minutes),
-                    static_cast<int>(seconds));
+    picker->SetTime(static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds));
 }
 
 void apply_time_text(wxTimePickerCtrl* picker, const wxString& text) {
@@ -95,8 +94,8 @@ void deprecation_warning(std::string_view text, const std::source_location& call
 
 wxBoxSizer* make_text_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxString& name,
                            std::string_view tag, Handler handler, const TextOptions& options) {
-    auto* control = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString,
-                                   wxDefaultPosition, wxDefaultSize, options.style,
+    auto* control = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                   wxDefaultSize, options.style,
                                    validator_or_default(options.validator), to_wx(tag));
     set_default_tool_tip(control, options.tool_tip);
     wxBoxSizer* row = caption_row(box, name, tag, control, sizer_flags_data);
@@ -241,8 +240,7 @@ void init(std::string_view, std::string_view, std::string_view, std::string_view
         caller);
 }
 
-wxStaticBoxSizer* make_static_box(wxWindow* parent, const wxString& label,
-                                  std::string_view name) {
+wxStaticBoxSizer* make_static_box(wxWindow* parent, const wxString& label, std::string_view name) {
     if (!name.empty()) {
         auto* box = new wxStaticBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
                                     to_wx(name));
@@ -282,8 +280,8 @@ wxWindow* get_window(wxSizer* row) { return row->GetItem(static_cast<size_t>(1))
 
 void add_menu_item(wxWindow* parent, wxMenu* file_menu, const wxString& name, Handler handler,
                    int item_id, bool checkable, std::map<wxString, int>* id_dict) {
-    wxMenuItem* item = checkable ? file_menu->AppendCheckItem(item_id, name)
-                                 : file_menu->Append(item_id, name);
+    wxMenuItem* item =
+        checkable ? file_menu->AppendCheckItem(item_id, name) : file_menu->Append(item_id, name);
     if (handler) parent->Bind(wxEVT_MENU, std::move(handler), item->GetId());
     if (id_dict != nullptr) (*id_dict)[name] = item->GetId();
 }
@@ -301,8 +299,7 @@ void update_combobox(wxCommandEvent& event) {
     if (combo->FindString(text, true) == wxNOT_FOUND) combo->Append(text);
 }
 
-void show_dialog(wxWindow* parent, const wxString& message, const wxString& caption,
-                 long style) {
+void show_dialog(wxWindow* parent, const wxString& message, const wxString& caption, long style) {
     dialogs().message_box(message, caption, style, parent);
 }
 

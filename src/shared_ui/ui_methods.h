@@ -60,7 +60,7 @@ struct ComboOptions {
     Handler handler_dropdown{};
     std::vector<wxString> choices{};
     long style = wxCB_READONLY;  // exactly wxTE_PROCESS_ENTER: Enter adds the typed text
-    wxString tool_tip{};           // empty: none
+    wxString tool_tip{};         // empty: none
     ComboValue value{};
     const wxValidator* validator = nullptr;
 };
@@ -83,7 +83,7 @@ wxBoxSizer* make_time_picker(wxWindow* module, wxStaticBoxSizer* box, const wxSt
 
 struct CheckOptions {
     bool no_static_text = false;  // the check box shows `name` itself; no caption window
-    wxString tool_tip{};            // empty: none
+    wxString tool_tip{};          // empty: none
     bool value = false;
     long style = 0;
     const wxValidator* validator = nullptr;
@@ -122,7 +122,7 @@ wxBoxSizer* make_port_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxStri
 
 // A window whose lane check boxes are handled by its own `on_lanes_checkbox` (module pages).
 class LanesCheckboxOwner {
-public:
+  public:
     virtual ~LanesCheckboxOwner() = default;
     virtual void on_lanes_checkbox(wxCommandEvent& event) = 0;
 };
@@ -131,8 +131,7 @@ public:
 // the last lane, not a count) and returns lane -> check box. Without `handler` the boxes go to
 // `module`'s own on_lanes_checkbox; `module` must then be a LanesCheckboxOwner.
 std::map<int, wxCheckBox*> make_checkbox_row(wxWindow* module, wxStaticBoxSizer* box,
-                                             int first_lane, int num_lanes,
-                                             Handler handler = {});
+                                             int first_lane, int num_lanes, Handler handler = {});
 
 // Kept for old callers; they only warn.
 [[deprecated("Use make_text_ctrl with style = wxTE_READONLY.")]] void make_read_only_text_ctrl(

@@ -15,7 +15,8 @@ struct Case {
     bool valid;
 };
 
-void expect_cases(const char* what, bool (*check)(std::string_view), const std::vector<Case>& cases) {
+void expect_cases(const char* what, bool (*check)(std::string_view),
+                  const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         EXPECT_EQ(check(c.text), c.valid) << what << " of \"" << c.text << "\"";
     }
@@ -25,44 +26,80 @@ const std::string nines30(30, '9');
 
 TEST(Validators, WholeNumbersOfTheIntField) {
     expect_cases("int", v::valid_int,
-                 {{"", true}, {"42", true}, {"-7", true}, {"+7", true}, {" 42 ", true},
-                  {"9223372036854775807", true}, {"-9223372036854775808", true},
+                 {{"", true},
+                  {"42", true},
+                  {"-7", true},
+                  {"+7", true},
+                  {" 42 ", true},
+                  {"9223372036854775807", true},
+                  {"-9223372036854775808", true},
                   // Beyond 64 bits a module table cannot hold the number.
-                  {nines30, false}, {"9223372036854775808", false},
-                  {"4.2", false}, {"abc", false}, {" ", false}, {"-", false}, {"- 7", false},
-                  {"1e3", false}, {"1_000", false}});
+                  {nines30, false},
+                  {"9223372036854775808", false},
+                  {"4.2", false},
+                  {"abc", false},
+                  {" ", false},
+                  {"-", false},
+                  {"- 7", false},
+                  {"1e3", false},
+                  {"1_000", false}});
 }
 
 TEST(Validators, DecimalNumbers) {
-    expect_cases("float", v::valid_float,
-                 {{"", true}, {"3", true}, {"-0.5", true}, {".5", true}, {"5.", true},
-                  {"1e3", true}, {"2.5E-3", true}, {"1e999", true}, {"nan", true}, {"inf", true},
-                  {"-Infinity", true}, {" +1.5 ", true}, {nines30, true},
-                  {"1,5", false}, {"abc", false}, {".", false}, {"e5", false}, {"1e", false},
-                  {"1e+", false}, {" ", false}, {"infinit", false}, {"1.2.3", false}});
+    expect_cases(
+        "float", v::valid_float,
+        {{"", true},          {"3", true},      {"-0.5", true},  {".5", true},   {"5.", true},
+         {"1e3", true},       {"2.5E-3", true}, {"1e999", true}, {"nan", true},  {"inf", true},
+         {"-Infinity", true}, {" +1.5 ", true}, {nines30, true}, {"1,5", false}, {"abc", false},
+         {".", false},        {"e5", false},    {"1e", false},   {"1e+", false}, {" ", false},
+         {"infinit", false},  {"1.2.3", false}});
 }
 
 TEST(Validators, Ports) {
     expect_cases("port", v::valid_port,
-                 {{"", false}, {"0", true}, {"80", true}, {"00080", true}, {"65535", true},
-                  {"0000000000065535", true}, {"65536", false}, {"-1", false}, {"+80", false},
-                  {" 80", false}, {"8 0", false}, {std::string(20, '9'), false}});
+                 {{"", false},
+                  {"0", true},
+                  {"80", true},
+                  {"00080", true},
+                  {"65535", true},
+                  {"0000000000065535", true},
+                  {"65536", false},
+                  {"-1", false},
+                  {"+80", false},
+                  {" 80", false},
+                  {"8 0", false},
+                  {std::string(20, '9'), false}});
 }
 
 TEST(Validators, ListsOfWholeNumbers) {
     expect_cases("list", v::valid_list,
-                 {{"", true}, {"1,2,3", true}, {"-1,2", true}, {"1,,2", true}, {"1,2,", true},
-                  {"1, 2", false}, {"+1", false}, {"1.5", false}, {"-", false}, {"--5", false},
+                 {{"", true},
+                  {"1,2,3", true},
+                  {"-1,2", true},
+                  {"1,,2", true},
+                  {"1,2,", true},
+                  {"1, 2", false},
+                  {"+1", false},
+                  {"1.5", false},
+                  {"-", false},
+                  {"--5", false},
                   {nines30, false}});
 }
 
 TEST(Validators, Ipv4Addresses) {
-    const std::vector<Case> strict = {
-        {"1.2.3.4", true},     {"001.002.003.004", true}, {" 1.2.3.4", true},
-        {"+1.2.3.4", true},    {"1.2.3", false},          {"1.2.3.4.5", false},
-        {"1.2.3.", false},     {"1.2.3.256", false},      {"-1.2.3.4", false},
-        {"1.2.3.a", false},    {"", false},               {" ", false},
-        {"1.2.3." + nines30, false}};
+    const std::vector<Case> strict = {{"1.2.3.4", true},
+                                      {"001.002.003.004", true},
+                                      {" 1.2.3.4", true},
+                                      {"+1.2.3.4", true},
+                                      {"1.2.3", false},
+                                      {"1.2.3.4.5", false},
+                                      {"1.2.3.", false},
+                                      {"1.2.3.256", false},
+                                      {"-1.2.3.4", false},
+                                      {"1.2.3.a", false},
+                                      {"", false},
+                                      {" ", false},
+                                      {"1.2.3." + nines30, false}};
     for (const Case& c : strict) EXPECT_EQ(v::valid_ip(c.text, false), c.valid) << c.text;
     EXPECT_TRUE(v::valid_ip("", true));
     EXPECT_FALSE(v::valid_ip(" ", true));
@@ -121,9 +158,9 @@ TEST(TypingByTrial, TextsBecomeTheValuesTheyRead) {
 
 TEST(TypingByTrial, ShownValuesTypeBackToThemselves) {
     const std::vector<std::pair<toml::Value, std::string>> cases = {
-        {"text", "text"},     {42, "42"},          {2.0, "2.0"},       {1e-05, "1e-05"},
-        {true, "True"},       {false, "False"},    {toml::Array{1, 2}, "1,2"},
-        {toml::Array{}, ""},  {100000.0, "100000.0"},
+        {"text", "text"},           {42, "42"},          {2.0, "2.0"},
+        {1e-05, "1e-05"},           {true, "True"},      {false, "False"},
+        {toml::Array{1, 2}, "1,2"}, {toml::Array{}, ""}, {100000.0, "100000.0"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(v::value_text(value), text);
     for (const toml::Value& value : {toml::Value(toml::Array{1, -2, 3}), toml::Value(7),

@@ -11,7 +11,7 @@ namespace toml = vorpel_helpers::toml;
 namespace xml = vorpel_helpers::xml;
 
 class BaseConvert : public PageFixture {
-protected:
+  protected:
     // The module element as the configuration documents read it.
     xml::ElementTree parse(const std::string& children) {
         return xml::ElementTree::parse_text("<module type=\"rcv\"><name label=\"L\">rcv1</name>" +
@@ -42,8 +42,8 @@ TEST_F(BaseConvert, Form4ReadKeepsWhatHasNoControlAndWritesItBack) {
     page->init(doc.root());
 
     EXPECT_EQ(text_of(page, "port"), "8080");
-    EXPECT_EQ(text_of(page, "outside"), "o");  // read wherever it sits
-    EXPECT_TRUE(is_red(control<>(page, "host")));  // loaded text runs the validator
+    EXPECT_EQ(text_of(page, "outside"), "o");                     // read wherever it sits
+    EXPECT_TRUE(is_red(control<>(page, "host")));                 // loaded text runs the validator
     EXPECT_FALSE(control<wxCheckBox>(page, "save")->GetValue());  // "false" means unticked
     EXPECT_EQ(control<wxComboBox>(page, "mode")->GetValue(), "d");
     EXPECT_EQ(page->i_log_level, 20);
@@ -92,10 +92,11 @@ TEST_F(BaseConvert, Form4ReadWithoutLinksKeepsThemAndRepeatedTagsKeepTheFirstPla
 TEST_F(BaseConvert, Form5ReadKeepsKeysInPlaceAndTypesFieldsBack) {
     TestPage* page = add_page("rcv1");
     page->downstream_modules = {"old"};
-    TOMLTable data = {{"merged_default", 1.5},  {"label", "Old label"}, {"log_level", 30},
-                      {"offsets", toml::Array{1, -2}}, {"port", 8080}, {"count", "12"},
-                      {"ratio", 1e-05},         {"mode", "B"},          {"save", false},
-                      {"start", 90}};
+    TOMLTable data = {{"merged_default", 1.5}, {"label", "Old label"},
+                      {"log_level", 30},       {"offsets", toml::Array{1, -2}},
+                      {"port", 8080},          {"count", "12"},
+                      {"ratio", 1e-05},        {"mode", "B"},
+                      {"save", false},         {"start", 90}};
     page->init(data, {"rcv3"});
     EXPECT_EQ(page->i_log_level, 30);
     EXPECT_EQ(page->downstream_modules, (std::set<std::string>{"rcv3"}));
@@ -170,9 +171,9 @@ TEST_F(BaseConvert, CheckBoxValues) {
     TestPage* page = add_page("rcv1");
     auto* save = control<wxCheckBox>(page, "save");
     const std::vector<std::pair<toml::Value, bool>> cases = {
-        {"0", false}, {"", false},     {false, false}, {0, false},   {0.0, false},
+        {"0", false},     {"", false},   {false, false}, {0, false},  {0.0, false},
         {"False", false}, {"no", false}, {"off", false}, {"1", true}, {"yes", true},
-        {true, true},  {2, true},      {"x", true}};
+        {true, true},     {2, true},     {"x", true}};
     for (const auto& [value, ticked] : cases) {
         save->SetValue(!ticked);
         page->init(TOMLTable{{"save", value}}, {});
@@ -199,8 +200,8 @@ TEST_F(BaseConvert, TimePickerValues) {
     EXPECT_TRUE(page->to_toml().at("start") == toml::Value("01:02"));
     page->alt_xml = {"start"};
     EXPECT_NE(written(page).find("<start>3725</start>"), std::string::npos);
-    for (const toml::Value& bad : {toml::Value("08:30:00"), toml::Value("8.30"),
-                                   toml::Value("24:00"), toml::Value(86400)}) {
+    for (const toml::Value& bad :
+         {toml::Value("08:30:00"), toml::Value("8.30"), toml::Value("24:00"), toml::Value(86400)}) {
         EXPECT_THROW(page->init(TOMLTable{{"start", bad}}, {}), modules::base::InitError)
             << toml::write_value(bad);
     }
@@ -237,9 +238,9 @@ TEST_F(BaseConvert, ComboBoxValues) {
 
 TEST_F(BaseConvert, EditableComboShowsSortedCharactersOfUnknownValues) {
     TestPage* page = add_page("rcv1");
-    auto* editable = new wxComboBox(control<>(page, "mode")->GetParent(), wxID_ANY, "",
-                                    wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
-                                    wxDefaultValidator, "kind");
+    auto* editable =
+        new wxComboBox(control<>(page, "mode")->GetParent(), wxID_ANY, "", wxDefaultPosition,
+                       wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "kind");
     page->init(TOMLTable{{"kind", "rcv1"}}, {});
     EXPECT_EQ(editable->GetValue(), "1crv");
     page->init(TOMLTable{{"kind", toml::Array{"b", "a"}}}, {});
@@ -254,9 +255,9 @@ TEST_F(BaseConvert, EditableComboShowsSortedCharactersOfUnknownValues) {
 TEST_F(BaseConvert, BossReceiveIsWrittenAsTheNameOfTheLabelledModule) {
     add_page("rcv4", "Entry scale");
     TestPage* page = add_page("aggr1");
-    auto* combo = new wxComboBox(control<>(page, "mode")->GetParent(), wxID_ANY, "",
-                                 wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
-                                 wxDefaultValidator, consts::X0_BOSS_RECEIVE);
+    auto* combo =
+        new wxComboBox(control<>(page, "mode")->GetParent(), wxID_ANY, "", wxDefaultPosition,
+                       wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, consts::X0_BOSS_RECEIVE);
     page->alt_xml = {consts::X0_BOSS_RECEIVE};
     combo->ChangeValue("Entry scale");
     EXPECT_NE(written(page).find("<boss_receive>rcv4</boss_receive>"), std::string::npos);

@@ -5,7 +5,7 @@ namespace base_test {
 namespace {
 
 class BaseLanes : public PageFixture {
-protected:
+  protected:
     wxNotebook* lanes_of(wxWindow* page) { return control<wxNotebook>(page, consts::LANE_MODULES); }
     std::vector<wxString> tabs(wxWindow* page) {
         std::vector<wxString> texts;
@@ -28,8 +28,8 @@ TEST_F(BaseLanes, TabsStandInNumericLaneOrder) {
     for (const char* lane : {"3", "1", "2", "10", "9", "2"}) {
         page->add_lane_tab(consts::LANE_MODULES, lane);
     }
-    EXPECT_EQ(tabs(page), (std::vector<wxString>{"Lane 1", "Lane 2", "Lane 2", "Lane 3", "Lane 9",
-                                                 "Lane 10"}));
+    EXPECT_EQ(tabs(page),
+              (std::vector<wxString>{"Lane 1", "Lane 2", "Lane 2", "Lane 3", "Lane 9", "Lane 10"}));
     wxNotebook* lanes = lanes_of(page);
     // The newest tab is selected; panels are named after the page and carry the tab text.
     EXPECT_EQ(lanes->GetSelection(), 2);
@@ -95,14 +95,18 @@ TEST_F(BaseLanes, LaneNumbersComeFromTheEndOfWindowNames) {
     TestPage* page = add_page("rcv1");
     CapturedLog log(*page->logger);
     const std::vector<std::pair<wxString, std::optional<std::string>>> cases = {
-        {"rcv_1_12", "12"}, {"7", "7"}, {"rcv1_", std::nullopt}, {"rcv1_2a", std::nullopt},
+        {"rcv_1_12", "12"},
+        {"7", "7"},
+        {"rcv1_", std::nullopt},
+        {"rcv1_2a", std::nullopt},
         {"rcv", std::nullopt}};
     for (const auto& [name, lane] : cases) {
         wxPanel window(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, name);
         EXPECT_EQ(page->extract_lane_num(&window), lane) << name;
     }
-    EXPECT_NE(log.text().find("CRITICAL Failed to extract lane for module rcv1_2a of type wxPanel."),
-              std::string::npos);
+    EXPECT_NE(
+        log.text().find("CRITICAL Failed to extract lane for module rcv1_2a of type wxPanel."),
+        std::string::npos);
 }
 
 TEST_F(BaseLanes, LaneMarksReachTheModuleTabAndUnmarkingKeepsTheFlags) {

@@ -33,7 +33,7 @@ using modules::base::TOMLTable;
 using shared_ui::from_wx;
 
 class LanePanel : public Base {
-public:
+  public:
     LanePanel(wxWindow* parent, const std::string& module_name) : Base(module_name) {
         create_window(parent);
         auto* box = ui::make_static_box(this, "Lane");
@@ -52,36 +52,42 @@ public:
 };
 
 class TestPage : public Base {
-public:
+  public:
     TestPage(wxWindow* notebook, const std::string& module_name, bool with_lanes = true)
         : Base(module_name) {
         create_window(notebook);
         auto* conn = ui::make_static_box(this, "Connection", "conn");
-        ui::add_sizers(conn, {
-            ui::make_text_ctrl(this, conn, "Host:", consts::X0_HOST, handler(&Base::on_ip_box)),
-            ui::make_text_ctrl(this, conn, "Port:", consts::X0_PORT, handler(&Base::on_port_box)),
-            ui::make_text_ctrl(this, conn, "Gateway:", "gateway",
-                               [this](wxCommandEvent& e) { on_ip_box(e, true); }),
-            ui::make_text_ctrl(this, conn, "Password", consts::X0_PASSWORD,
-                               handler(&Base::on_str_box)),
-        });
+        ui::add_sizers(
+            conn,
+            {
+                ui::make_text_ctrl(this, conn, "Host:", consts::X0_HOST, handler(&Base::on_ip_box)),
+                ui::make_text_ctrl(this, conn, "Port:", consts::X0_PORT,
+                                   handler(&Base::on_port_box)),
+                ui::make_text_ctrl(this, conn, "Gateway:", "gateway",
+                                   [this](wxCommandEvent& e) { on_ip_box(e, true); }),
+                ui::make_text_ctrl(this, conn, "Password", consts::X0_PASSWORD,
+                                   handler(&Base::on_str_box)),
+            });
         auto* settings = ui::make_static_box(this, "Settings");
-        ui::add_sizers(settings, {
-            ui::make_combo_box(this, settings, "Mode:", "mode", handler(&Base::on_combo_box),
-                               {.choices = {"a", "b", "c", "d"}}),
-            ui::make_combo_box(this, settings, "Type:", consts::X0_TYP, {},
-                               {.choices = {"arh", "vorpel", "zelvo"}, .style = 0}),
-            ui::make_check_box(this, settings, "Save:", "save", handler(&Base::on_check_box)),
-            ui::make_time_picker(this, settings, "Start:", "start"),
-            ui::make_text_ctrl(this, settings, "Count:", "count", handler(&Base::on_int_box)),
-            ui::make_text_ctrl(this, settings, "Ratio:", "ratio", handler(&Base::on_float_box)),
-            ui::make_text_ctrl(this, settings, "Offsets:", "offsets", handler(&Base::on_list_box)),
-        });
+        ui::add_sizers(
+            settings,
+            {
+                ui::make_combo_box(this, settings, "Mode:", "mode", handler(&Base::on_combo_box),
+                                   {.choices = {"a", "b", "c", "d"}}),
+                ui::make_combo_box(this, settings, "Type:", consts::X0_TYP, {},
+                                   {.choices = {"arh", "vorpel", "zelvo"}, .style = 0}),
+                ui::make_check_box(this, settings, "Save:", "save", handler(&Base::on_check_box)),
+                ui::make_time_picker(this, settings, "Start:", "start"),
+                ui::make_text_ctrl(this, settings, "Count:", "count", handler(&Base::on_int_box)),
+                ui::make_text_ctrl(this, settings, "Ratio:", "ratio", handler(&Base::on_float_box)),
+                ui::make_text_ctrl(this, settings, "Offsets:", "offsets",
+                                   handler(&Base::on_list_box)),
+            });
         auto* main = new wxBoxSizer(wxVERTICAL);
         ui::add_group_boxes(main, {conn, settings});
         // A control outside the boxes is read but never written.
-        new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
-                       wxDefaultValidator, "outside");
+        new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                       "outside");
         if (with_lanes) {
             auto* lanes = ui::make_static_box(this, "Lanes", consts::X0_LANES);
             lane_boxes = ui::make_checkbox_row(this, lanes, 0, 3);
@@ -92,14 +98,17 @@ public:
             lane_panel_class = lane_panel<LanePanel>();
         }
         SetSizer(main);
-        defaults = {{consts::X0_HOST, "127.0.0.1"}, {consts::X0_PORT, 9092},
-                    {consts::X0_PASSWORD, "0123"}, {"save", "1"}, {"no_control", 5}};
+        defaults = {{consts::X0_HOST, "127.0.0.1"},
+                    {consts::X0_PORT, 9092},
+                    {consts::X0_PASSWORD, "0123"},
+                    {"save", "1"},
+                    {"no_control", 5}};
     }
     std::map<int, wxCheckBox*> lane_boxes;
     Keys ignored_on_init;
     Keys alt_xml, alt_toml;
 
-protected:
+  protected:
     Keys init_ignored_tags() const override { return ignored_on_init; }
     Keys xml_alt_behaviour() const override { return alt_xml; }
     Keys toml_alt_behaviour() const override { return alt_toml; }
@@ -107,13 +116,13 @@ protected:
 
 // The main window's share: a frame holding the modules notebook with its tab squares.
 class PageFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         consts::init(ovu_test::build_dir());
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxDefaultPosition, wxDefaultSize,
                             wxDEFAULT_FRAME_STYLE, consts::APP_WINDOW_NAME);
-        modules = new wxNotebook(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
-                                 consts::X_MODULES);
+        modules =
+            new wxNotebook(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, consts::X_MODULES);
         auto* squares = new wxImageList(16, 16);
         for (const wxColour& c : {*wxGREEN, *wxYELLOW, *wxRED}) {
             wxImage image(16, 16);
@@ -148,7 +157,7 @@ protected:
 
 // Collects the lines a logger writes while it lives.
 class CapturedLog {
-public:
+  public:
     explicit CapturedLog(vorpel_helpers::log::Logger& logger)
         : logger_(logger),
           handler_(std::make_shared<vorpel_helpers::log::ConsoleHandler>(stream_)) {
@@ -163,7 +172,7 @@ public:
     }
     std::string text() const { return stream_.str(); }
 
-private:
+  private:
     vorpel_helpers::log::Logger& logger_;
     std::ostringstream stream_;
     std::shared_ptr<vorpel_helpers::log::Handler> handler_;

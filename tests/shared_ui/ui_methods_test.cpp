@@ -22,7 +22,7 @@ namespace {
 
 // A page that handles its own lane check boxes, as module pages do.
 class OwnerPanel : public wxPanel, public ui::LanesCheckboxOwner {
-public:
+  public:
     explicit OwnerPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY) {}
     void on_lanes_checkbox(wxCommandEvent& event) override {
         lanes_clicked.push_back(static_cast<wxWindow*>(event.GetEventObject())->GetName());
@@ -31,7 +31,7 @@ public:
 };
 
 class UiMethods : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "t");
         page = new OwnerPanel(frame);
@@ -95,8 +95,8 @@ TEST_F(UiMethods, ToolTipsAndHandlers) {
         ++seen;
         source = event.GetEventObject();
     };
-    auto* plain = static_cast<wxTextCtrl*>(
-        ui::get_window(ui::make_text_ctrl(page, box, "A:", "a", handler)));
+    auto* plain =
+        static_cast<wxTextCtrl*>(ui::get_window(ui::make_text_ctrl(page, box, "A:", "a", handler)));
     auto* given = ui::get_window(ui::make_text_ctrl(page, box, "B:", "b", {}, {.tool_tip = "Tip"}));
     auto* combo = ui::get_window(ui::make_combo_box(page, box, "C:", "c"));
     EXPECT_EQ(plain->GetToolTipText(), ui::DEFAULT_TOOL_TIP);
@@ -146,10 +146,10 @@ TEST_F(UiMethods, TimePickerValues) {
     picker->GetTime(&h, &m, &s);
     EXPECT_EQ(std::vector<int>({h, m, s}), std::vector<int>({8, 30, 0}));
 
-    auto* untouched = static_cast<wxTimePickerCtrl*>(
-        ui::get_window(ui::make_time_picker(page, box, "U", "u")));
-    auto* two_parts = static_cast<wxTimePickerCtrl*>(ui::get_window(
-        ui::make_time_picker(page, box, "W", "w", {}, {.value = wxString("8:30")})));
+    auto* untouched =
+        static_cast<wxTimePickerCtrl*>(ui::get_window(ui::make_time_picker(page, box, "U", "u")));
+    auto* two_parts = static_cast<wxTimePickerCtrl*>(
+        ui::get_window(ui::make_time_picker(page, box, "W", "w", {}, {.value = wxString("8:30")})));
     EXPECT_EQ(two_parts->GetValue().FormatISOTime(), untouched->GetValue().FormatISOTime());
 
     EXPECT_THROW(ui::make_time_picker(page, box, "X", "x", {}, {.value = wxString("25:00:00")}),
@@ -166,7 +166,8 @@ TEST_F(UiMethods, CheckBoxRows) {
     EXPECT_EQ(check->GetLabelText(), "Show & tell");
     EXPECT_TRUE(check->GetValue());
     EXPECT_EQ(find_window_by_name(page, "label_bare"), nullptr);
-    auto* unticked = static_cast<wxCheckBox*>(ui::get_window(ui::make_check_box(page, box, "N", "n")));
+    auto* unticked =
+        static_cast<wxCheckBox*>(ui::get_window(ui::make_check_box(page, box, "N", "n")));
     EXPECT_FALSE(unticked->GetValue());
 }
 
@@ -237,8 +238,9 @@ TEST_F(UiMethods, ButtonRowsCallTheirFunctionsWithoutTheEvent) {
     std::vector<int> received;
     int a = 4, b = 7;
     wxSizer* row = ui::make_button_row(
-        box, {{"Add rule", [&] { ++plain_calls; }},
-              {"Remove rule", [&received, a, b] { received = {a, b}; }}});
+        box, {{"Add rule", [&] { ++plain_calls; }}, {"Remove rule", [&received, a, b] {
+                                                         received = {a, b};
+                                                     }}});
     a = 0;  // the arguments were taken when the row was built
     ASSERT_EQ(row->GetItemCount(), 2u);
     auto* add = static_cast<wxButton*>(row->GetItem(size_t{0})->GetWindow());
@@ -279,7 +281,8 @@ TEST_F(UiMethods, NumberEntries) {
     ASSERT_NE(validator, nullptr);
     EXPECT_EQ(validator->GetMin(), 0);
     EXPECT_EQ(validator->GetMax(), 65535);
-    auto* number = ui::get_window(ui::make_num_ctrl(page, box, "N:", "n", {}, {.fraction_width = 2}));
+    auto* number =
+        ui::get_window(ui::make_num_ctrl(page, box, "N:", "n", {}, {.fraction_width = 2}));
     EXPECT_NE(dynamic_cast<wxFloatingPointValidator<double>*>(number->GetValidator()), nullptr);
     EXPECT_EQ(number->GetToolTipText(), ui::DEFAULT_TOOL_TIP);
 }
@@ -291,9 +294,9 @@ TEST_F(UiMethods, GridNamesWindowsAfterTitleAndFirstCaptionWord) {
         return new wxTextCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, name);
     };
-    auto windows = ui::make_grid(page, sizer, "Camera Setup",
-                                 {{"First Big Caption", text}, {"First other", text}, {"Solo", text}},
-                                 true);
+    auto windows =
+        ui::make_grid(page, sizer, "Camera Setup",
+                      {{"First Big Caption", text}, {"First other", text}, {"Solo", text}}, true);
     ASSERT_EQ(windows.size(), 3u);
     EXPECT_EQ(windows[0]->GetName(), "camera_setup_first");
     EXPECT_EQ(windows[1]->GetName(), "camera_setup_first");
