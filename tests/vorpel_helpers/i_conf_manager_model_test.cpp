@@ -257,6 +257,45 @@ TEST(IConfDefaults, EntriesInOrderWithSortedKeys) {
     EXPECT_EQ(d.at("stat").as_table().at("ovpn_path"), Value("/usr/sbin/openvpn"));
 }
 
+TEST(IConfDefaults, EveryBuiltInValueWithItsKind) {
+    // Written inline, an entry shows each key, value and kind (0.0 against 0, 30 against "30").
+    const std::pair<const char*, const char*> expected[] = {
+        {"shared",
+         "{ log_level = 30, log_level_console = 40, log_level_dump = 40, rotating_log = false }"},
+        {"global", "{ allow_rollback = false, auto_update = true, update_channel = \"stable\" }"},
+        {"aggr", "{ fuzziness = 0.0, matching_timeout = 0.0, save_to_disk = true }"},
+        {"cam",
+         "{ max_time_diff = 0.2, max_wait_time = 5, picture_type = \"overview\", port = 80, "
+         "story = 0 }"},
+        {"can",
+         "{ ap_fwver = 1, interval = 30, relevant_for_listeners = \"t\", udp_e_ip = "
+         "\"127.0.0.1\", udp_e_port = 9000, udp_rx_ip = \"0.0.0.0\", udp_rx_port = 8172, "
+         "udp_tx_ip = \"192.168.1.20\", udp_tx_port = 1234 }"},
+        {"comm", "{ port = 8173 }"},
+        {"efoy", "{ host = \"192.168.1.30\", port = 10001, save_to_disk = true }"},
+        {"hist",
+         "{ baud = 9600, interval = 30, relevant_for_listeners = \"u\", serial_port = \"auto\", "
+         "udp_ip = \"127.0.0.1\", udp_port = 9000, vpn_host = \"10.8.0.1\", vpn_ping_num = 0 }"},
+        {"out", "{ heartbeat_interval = 0, port = 8170, save_data = true }"},
+        {"ocli",
+         "{ host = \"192.168.1.40\", max_idle_interval = 10, port = 8176, save_data = true }"},
+        {"papago",
+         "{ interval = 30, relevant_for_listeners = \"t\", udp_ip = \"127.0.0.1\", udp_port = "
+         "9000 }"},
+        {"pic", "{ port = 8171 }"},
+        {"rcv", "{ save_original = false }"},
+        {"stat",
+         "{ host = \"10.8.0.1\", interval = 600, ntp_conf_path = \"/etc/ntp.conf\", ovpn_path = "
+         "\"/usr/sbin/openvpn\", protocol = \"http\", save_curr_to_disk = false, url = "
+         "\"/v1/agent/systems/register\" }"},
+    };
+    const Table& d = i_conf::defaults();
+    ASSERT_EQ(d.size(), std::size(expected));
+    for (const auto& [name, text] : expected) {
+        EXPECT_EQ(toml::write_value(d.at(name)), text) << name;
+    }
+}
+
 TEST(IConfDefaults, FloatsStayFloatsInTheText) {
     const auto aggr = i_conf::init_toml("s", i_conf::defaults().at("aggr").as_table(), "d");
     const auto cam = i_conf::init_toml("s", i_conf::defaults().at("cam").as_table(), "d");
