@@ -153,7 +153,7 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     // ------------------------------------------------------------ second glance
     void save_second_glance(const std::string& tag,
                             const std::vector<std::pair<std::string, std::string>>& attributes);
-    void add_second_glance(Element& el, const std::string& tag) const;
+    void add_second_glance(Element el, const std::string& tag) const;
     void mark_second_glance(wxBookCtrlBase* notebook, wxWindow* window, bool lane_ctrl = false);
     void unmark_second_glance(wxBookCtrlBase* notebook);
 
@@ -166,7 +166,7 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     void init(const TOMLTable& data, const std::vector<std::string>& downstream);
     // Appends the page's children of the module element (after `name`) to `module_element`:
     // the settings, downstream_modules, then copies of the kept elements.
-    void to_xml(Element& module_element);
+    void to_xml(Element module_element);
     // A new module table: the kept keys, then the settings.
     TOMLTable to_toml();
 
@@ -180,7 +180,7 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
 
     // The generic workers; an override calls them for everything that is not its own.
     virtual void do_init(const InitArgs& args);
-    virtual void do_to_xml(Element& module_element, const Keys& alt_behaviour,
+    virtual void do_to_xml(Element module_element, const Keys& alt_behaviour,
                            const Keys& ignored_tags);
     virtual TOMLTable do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags);
 

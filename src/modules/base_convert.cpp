@@ -216,7 +216,7 @@ void Base::init(const TOMLTable& data, const std::vector<std::string>& downstrea
     do_init({.ignored_tags = init_ignored_tags(), .data = data, .downstream = downstream});
 }
 
-void Base::to_xml(Element& module_element) {
+void Base::to_xml(Element module_element) {
     do_to_xml(module_element, xml_alt_behaviour(), xml_ignored_tags());
 }
 
@@ -388,7 +388,7 @@ std::int64_t total_seconds(wxTimePickerCtrl* picker) {
 
 }  // namespace
 
-void Base::do_to_xml(Element& module_element, const Keys& alt_behaviour, const Keys& ignored_tags) {
+void Base::do_to_xml(Element module_element, const Keys& alt_behaviour, const Keys& ignored_tags) {
     for (wxWindow* control : written_controls(ignored_tags)) {
         const std::string tag = from_wx(control->GetName());
         const bool alt = contains(alt_behaviour, tag);

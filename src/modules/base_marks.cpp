@@ -34,12 +34,13 @@ void Base::save_second_glance(const std::string& tag,
     }
 }
 
-void Base::add_second_glance(Element& el, const std::string& tag) const {
+void Base::add_second_glance(Element el, const std::string& tag) const {
     const auto flag = second_glance.find(tag);
     if (flag != second_glance.end()) el.set(consts::ATTR_GLANCE, flag->second);
 }
 
 void Base::mark_second_glance(wxBookCtrlBase* notebook, wxWindow* window, bool lane_ctrl) {
+    if (window == nullptr) return;
     if (wxWindow* caption = find_control("label_" + from_wx(window->GetName()))) {
         caption->SetBackgroundColour(*wxYELLOW);
         caption->Refresh();
