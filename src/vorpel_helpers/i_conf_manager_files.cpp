@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "helpers/text_forms.h"
+#include "helpers/atomic_file.h"
 #include "vorpel_helpers/exceptions.h"
 #include "vorpel_helpers/i_conf_manager.h"
 #include "vorpel_helpers/log.h"
@@ -38,35 +39,6 @@ std::string read_text(const fs::path& path) {
     return buffer.str();
 }
 
-// Writes `content` beside `path` and renames it over `path`, so a reader never sees half a file
-// and a failed write leaves the old file whole.
-void replace_file(const fs::path& path, const std::string& content) {
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const fs::path tmp = folder / ("." + path.filename().string() + ".tmp");
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            throw fs::filesystem_error("Cannot write file", tmp,
-                                       std::error_code(errno, std::generic_category()));
-        }
-        out << content;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(tmp, ignored);
-            throw fs::filesystem_error("Cannot write file", tmp,
-                                       std::make_error_code(std::errc::io_error));
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        throw fs::filesystem_error("Cannot replace file", path, ec);
-    }
-}
 
 bool is_bracketed_table(const Value& value) {
     return value.is_table() && !value.as_table().is_inline();
@@ -240,7 +212,7 @@ void write_conf(TOMLDocument& conf, const PathLike& path, bool sort) {
         }
         throw ConfError("Could not write " + path.filename().string() + ": " + e.what() + ".");
     }
-    replace_file(path, platform_line_ends(text));
+    helpers::atomic_file::replace_file(path, platform_line_ends(text));
 }
 
 void write_confs(ConfSet& confs, const PathLike& path, bool sort) {

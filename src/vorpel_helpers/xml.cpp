@@ -11,6 +11,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "helpers/atomic_file.h"
+
 namespace vorpel_helpers::xml {
 
 namespace {
@@ -119,32 +121,6 @@ std::string save(xmlDoc* doc, xmlNode* node, const SerializeOptions& options) {
     return out;
 }
 
-// Writes `content` beside `path` and renames it over `path`, so a reader never sees half a file.
-void replace_file(const std::filesystem::path& path, const std::string& content) {
-    namespace fs = std::filesystem;
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::path tmp = folder / ("." + path.filename().string() + ".tmp");
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw std::system_error(errno, std::generic_category(), "Cannot write " + tmp.string());
-        out << content;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(tmp, ignored);
-            throw std::system_error(EIO, std::generic_category(), "Cannot write " + tmp.string());
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        throw fs::filesystem_error("Cannot replace file", path, ec);
-    }
-}
 
 }  // namespace
 
@@ -365,7 +341,7 @@ std::string ElementTree::to_string(const SerializeOptions& options) const {
 }
 
 void ElementTree::write(const std::filesystem::path& path, const SerializeOptions& options) const {
-    replace_file(path, to_string(options));
+    helpers::atomic_file::replace_file(path, to_string(options));
 }
 
 }  // namespace vorpel_helpers::xml
