@@ -1,13 +1,4 @@
-// Entry point of the client. Start-up grows with the application object and the main window.
-#include <iostream>
+// Entry point of the client.
+#include "ovu/main_script.h"
 
-#include "helpers/consts.h"
-#include "vorpel_helpers/log.h"
-
-int main() {
-    // The program folder, version and resource paths are decided before anything else.
-    helpers::consts::init();
-    vorpel_helpers::log::get_logger().warning("The main window is not built yet.");
-    std::cout << "ZeLVO-OV\n";
-    return 0;
-}
+int main(int argc, char** argv) { return ovu::run_main(argc, argv); }

@@ -1,0 +1,195 @@
+#include "ovu/app.h"
+
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include "helpers/cmdline.h"
+#include "helpers/conf.h"
+#include "helpers/consts.h"
+#include "helpers/exception_report.h"
+#include "helpers/update_http.h"
+#include "ovu/inspection_frame.h"
+#include "ovu/main_script.h"
+#include "ovu/zelvo_ov.h"
+#include "shared_ui/dialogs.h"
+#include "shared_ui/strings.h"
+#include "shared_ui/update.h"
+#include "vorpel_helpers/log.h"
+
+namespace ovu {
+
+namespace consts = helpers::consts;
+using shared_ui::to_wx;
+
+namespace {
+
+constexpr char CHANNEL_DEVEL[] = "devel";
+constexpr char CHANNEL_TESTING[] = "testing";
+constexpr char CHANNEL_STABLE[] = "stable";
+constexpr char INSTALLER_FILE[] = "ovu_installer.exe";
+constexpr char UPDATE_FAILED[] = "Update failed";
+
+vorpel_helpers::log::Logger& main_log() { return vorpel_helpers::log::get_logger(); }
+
+void warn_box(const std::string& text, const std::string& caption) {
+    shared_ui::dialogs().message_box(to_wx(text), to_wx(caption), wxOK | wxICON_WARNING, nullptr);
+}
+
+// The update channel of ovu.conf; "stable" without one.
+std::string read_channel(const helpers::conf::SettingsDocument& conf) {
+    if (conf.has_option("General", "update_channel"))
+        return conf.get("General", "update_channel").value_or("");
+    return CHANNEL_STABLE;
+}
+
+// The devel channel updates from whichever of devel and testing is newer. Failures of the
+// question are logged and shown; start-up goes on without an update then. Returns the channel
+// to update from, or nothing when the update is skipped.
+std::optional<std::string> newest_channel(const StartupSteps& steps) {
+    namespace http = helpers::update_http;
+    try {
+        const auto answer =
+            steps.get_newest_channel(update_query_url(), {CHANNEL_DEVEL, CHANNEL_TESTING});
+        const std::string channel = answer.channel.value_or(CHANNEL_DEVEL);
+        if (channel != CHANNEL_DEVEL) {
+            main_log().info("Channel " + channel +
+                            " has a newer version of the software; updating from that channel.");
+        }
+        return channel;
+    } catch (const helpers::update_query::MissingSectionHeaderError&) {
+        main_log().error("No versions available on update server.");
+    } catch (const http::ProxyError& e) {
+        main_log().error(std::string("Checking for updates skipped: ") + e.what() + ".");
+        warn_box(
+            "Checking for updates skipped due to misconfigured proxy. Contact your network "
+            "administrator.",
+            UPDATE_FAILED);
+    } catch (const http::ConnectionError&) {
+        const std::string text = std::string("Could not connect to ") + consts::DEF_UPDATE_HOST +
+                                 "! Checking for updates skipped.";
+        main_log().error(text);
+        warn_box(text, UPDATE_FAILED);
+    } catch (const std::exception& e) {
+        // An unreadable reply must not end the program: the user learns why no update came.
+        const std::string text = std::string("Checking for updates skipped: ") + e.what();
+        main_log().error(text);
+        warn_box(text, UPDATE_FAILED);
+    }
+    return std::nullopt;
+}
+
+void set_icon(ZelvoOv& window) {
+    const std::string file = consts::ICON().string();
+    wxImage image;
+    {
+        wxLogNull quiet;  // the failure is logged below, not shown in a log window
+        image.LoadFile(to_wx(file), wxBITMAP_TYPE_ANY);
+    }
+    wxIcon icon;
+    if (image.IsOk()) icon.CopyFromBitmap(wxBitmap(image));
+    if (!icon.IsOk()) {
+        main_log().log_with_traceback(vorpel_helpers::log::WARNING,
+                                      "Failed to load application icon!",
+                                      "The image " + file + " could not be read.");
+        return;
+    }
+    window.SetIcon(icon);
+}
+
+}  // namespace
+
+std::string update_query_url() {
+    return std::string("http://") + consts::DEF_UPDATE_HOST + "/check.php?sw=zelvo-ovu";
+}
+
+StartupSteps default_startup_steps() {
+    StartupSteps steps;
+    steps.get_newest_channel = [](const std::string& url,
+                                  const std::vector<std::string>& channels) {
+        return shared_ui::update::get_newest_channel(url, channels);
+    };
+    steps.check_for_updates = [](const std::string& ver_url, const std::string& file_name,
+                                 const std::string& changelog_url, const std::string& curr_version,
+                                 const std::string& icon_file) {
+        return shared_ui::update::check_for_updates(ver_url, file_name, changelog_url, curr_version,
+                                                    icon_file);
+    };
+    return steps;
+}
+
+StartupResult initialise(const StartupSteps& steps, const std::string& start_path, int debug) {
+    StartupResult result;
+    std::string channel;
+    try {
+        channel = read_channel(helpers::conf::read_conf());
+    } catch (const std::exception& e) {
+        // Every later step would fail on the same file; say which file it is.
+        const std::string text = "The settings file " + consts::CONF().string() +
+                                 " cannot be read: " + e.what() +
+                                 " Repair or remove it and start the program again.";
+        main_log().critical(text);
+        shared_ui::dialogs().message_box(to_wx(text), "Application failed to start!",
+                                         wxOK | wxICON_ERROR, nullptr);
+        result.exit_status = 1;
+        return result;
+    }
+
+    bool update = true;
+    if (channel == CHANNEL_DEVEL) {
+        const auto newest = newest_channel(steps);
+        update = newest.has_value();
+        if (newest) channel = *newest;
+    }
+    if (update && !helpers::cmdline::is_development_run(start_path)) {
+        const std::string ver_url =
+            update_query_url() + "&ch=" + channel + "&cur=" + consts::VERSION();
+        if (steps.check_for_updates(ver_url, INSTALLER_FILE, consts::CHANGELOG, consts::VERSION(),
+                                    consts::ICON().string())) {
+            result.exit_status = 0;  // the installer runs; this program makes way for it
+            return result;
+        }
+    }
+
+    ZelvoOv* window = nullptr;
+    try {
+        window = new ZelvoOv(nullptr, to_wx(consts::APP_WINDOW_TITLE()), consts::APP_WINDOW_NAME);
+        set_icon(*window);
+        wxTheApp->SetTopWindow(window);
+        window->Show();
+    } catch (...) {
+        const auto described = helpers::exception_report::describe(std::current_exception());
+        main_log().critical(helpers::exception_report::full_description(described));
+        if (window != nullptr) window->Destroy();
+        shared_ui::dialogs().message_box("Fatal error occurred. Consult log for more information.",
+                                         "Application failed to start!", wxOK | wxICON_ERROR,
+                                         nullptr);
+        result.exit_status = 1;
+        return result;
+    }
+
+    if (debug <= vorpel_helpers::log::DEBUG) (new InspectionFrame(window))->Show();
+    init_shape_canvas();
+    result.run_loop = true;
+    result.window = window;
+    return result;
+}
+
+App::App(StartupSteps steps, std::string start_path, int debug, StartupResult& outcome)
+    : steps_(std::move(steps)),
+      start_path_(std::move(start_path)),
+      debug_(debug),
+      outcome_(outcome) {}
+
+bool App::OnInit() {
+    wxInitAllImageHandlers();
+    outcome_ = initialise(steps_, start_path_, debug_);
+    return outcome_.run_loop;
+}
+
+bool App::OnExceptionInMainLoop() { return handle_exception_in_main_loop(); }
+
+void App::OnUnhandledException() { excepthook_override(std::current_exception()); }
+
+}  // namespace ovu

@@ -1,0 +1,59 @@
+#pragma once
+// The application object and what it does before the main loop: update channel, self-update,
+// the main window, the inspection tool.
+#include <wx/app.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "helpers/update_query.h"
+
+namespace ovu {
+
+class ZelvoOv;
+
+// The steps of start-up that reach the update server; tests put in their own.
+struct StartupSteps {
+    std::function<helpers::update_query::NewestChannel(const std::string& url,
+                                                       const std::vector<std::string>& channels)>
+        get_newest_channel;
+    std::function<bool(const std::string& ver_url, const std::string& file_name,
+                       const std::string& changelog_url, const std::string& curr_version,
+                       const std::string& icon_file)>
+        check_for_updates;
+};
+
+// The real steps, against the update server.
+StartupSteps default_startup_steps();
+
+struct StartupResult {
+    bool run_loop = false;  // the main window is up; run the main loop
+    int exit_status = 0;    // when not: 0 after an update started, 1 after a failure
+    ZelvoOv* window = nullptr;
+};
+
+// Everything the application's initialisation does after the image handlers are registered.
+// `start_path` is the program's first command-line element; `debug` the command-line level.
+StartupResult initialise(const StartupSteps& steps, const std::string& start_path, int debug);
+
+// The address of this program's update query, without the channel.
+std::string update_query_url();
+
+class App : public wxApp {
+  public:
+    // `outcome` receives the result of the initialisation, which outlives the application
+    // object.
+    App(StartupSteps steps, std::string start_path, int debug, StartupResult& outcome);
+    bool OnInit() override;
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
+
+  private:
+    StartupSteps steps_;
+    std::string start_path_;
+    int debug_;
+    StartupResult& outcome_;
+};
+
+}  // namespace ovu

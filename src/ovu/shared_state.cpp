@@ -1,0 +1,57 @@
+#include "ovu/shared_state.h"
+
+#include <climits>
+
+#include "helpers/consts.h"
+#include "helpers/text_forms.h"
+
+namespace ovu {
+
+namespace consts = helpers::consts;
+
+std::string StatusDict::text(std::string_view key) const {
+    if (key == consts::IP) return ip;
+    if (key == consts::PORT_OUT) return output;
+    if (key == consts::PORT_PIC) return pictures;
+    if (key == consts::PORT_COMM) return communication;
+    if (key == consts::PIC_TYPE) return pic_type;
+    if (key == consts::STORY) return std::to_string(story);
+    return {};
+}
+
+bool StatusDict::set_text(std::string_view key, const std::string& value) {
+    if (key == consts::STORY) {
+        const auto number = helpers::text_forms::parse_int(value);
+        if (!number || *number < INT_MIN || *number > INT_MAX) return false;
+        story = static_cast<int>(*number);
+        return true;
+    }
+    std::string* field = key == consts::IP          ? &ip
+                         : key == consts::PORT_OUT  ? &output
+                         : key == consts::PORT_PIC  ? &pictures
+                         : key == consts::PORT_COMM ? &communication
+                         : key == consts::PIC_TYPE  ? &pic_type
+                                                    : nullptr;
+    if (field == nullptr) return false;
+    *field = value;
+    return true;
+}
+
+void StatusDict::apply_ports(const PortSet& ports) {
+    for (const auto& [key, value] : ports) set_text(key, value);
+}
+
+std::vector<std::pair<std::string, std::string>> StatusDict::items() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char* key : {consts::IP, consts::PORT_OUT, consts::PORT_PIC, consts::PORT_COMM,
+                            consts::PIC_TYPE, consts::STORY})
+        out.emplace_back(key, text(key));
+    return out;
+}
+
+StatusDict SharedState::status_dict() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+}  // namespace ovu

@@ -1,0 +1,60 @@
+#pragma once
+// The run-time state that the main window shares with its worker threads. It lives in its own
+// object, held by shared pointer, so a worker that outlasts the window still reads valid flags.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ovu {
+
+// A port set: output, pictures and communication port, as text, in that order.
+using PortSet = std::vector<std::pair<std::string, std::string>>;
+
+// The main window's record of the connected service.
+struct StatusDict {
+    std::string ip;
+    std::string output = "8170";
+    std::string pictures = "8171";
+    std::string communication = "8173";
+    std::string pic_type = "overview";
+    int story = 5;
+
+    // Text of an entry by its key (IP, PORT_OUT, PORT_PIC, PORT_COMM, PIC_TYPE, STORY); empty
+    // for an unknown key.
+    std::string text(std::string_view key) const;
+    // Sets a text entry by key; STORY takes a whole number. False for an unknown key or a story
+    // that is not a whole number.
+    bool set_text(std::string_view key, const std::string& value);
+    // Copies every entry of the port set.
+    void apply_ports(const PortSet& ports);
+    // The six entries in order, as text.
+    std::vector<std::pair<std::string, std::string>> items() const;
+};
+
+class SharedState {
+  public:
+    std::atomic<bool> alive{false};
+    std::atomic<bool> resetting{false};
+    std::atomic<bool> stop_threads{false};
+    // Identity of the thread that receives the vehicle stream; 0 for none.
+    std::atomic<std::uint64_t> monitoring_identifier{0};
+
+    // A copy of the service record, taken under the lock.
+    StatusDict status_dict() const;
+    // Changes the record under the lock: `change` gets the record to edit.
+    template <class Change>
+    void update_status(Change&& change) {
+        std::lock_guard lock(mutex_);
+        change(status_);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    StatusDict status_;
+};
+
+}  // namespace ovu

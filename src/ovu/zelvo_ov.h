@@ -1,0 +1,140 @@
+#pragma once
+// The main window. It is made in two steps: first the run-time state that the whole program
+// shares through it (service record and flags, own settings files, vehicle tag tables, module
+// registry), which needs no window; then the frame, its named widgets, its keys and the
+// builders of menus, bindings, columns, layout and status bar.
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "helpers/conf.h"
+#include "helpers/vehicle_tags.h"
+#include "ovu/module_registry.h"
+#include "ovu/shared_state.h"
+#include "vorpel_helpers/aliases.h"
+
+class wxButton;
+class wxListCtrl;
+class wxPanel;
+class wxSplitterWindow;
+class wxTextCtrl;
+
+namespace ovu {
+
+using TextTable = helpers::conf::TextTable;
+using TagTable = helpers::vehicle_tags::TagTable;
+using MultiTags = helpers::vehicle_tags::MultiTags;
+
+// The lanes filter of the vehicle list.
+struct LanesFilter {
+    std::vector<std::string> lanes;
+};
+
+class ZelvoOv : public wxFrame {
+  public:
+    // No parent, the window title and the window name "zelvo_ov" in the program; the other
+    // frame parameters as wxFrame takes them.
+    ZelvoOv(wxWindow* parent, const wxString& title, const wxString& name,
+            const wxPoint& pos = wxDefaultPosition, long style = wxDEFAULT_FRAME_STYLE);
+    ~ZelvoOv() override;
+
+    // ------------------------------------------------------------ shared run-time state
+    // alive, resetting, stop_threads, monitoring_identifier and status_dict, shared with the
+    // worker threads; it outlives the window.
+    std::shared_ptr<SharedState> shared = std::make_shared<SharedState>();
+    std::optional<vorpel_helpers::aliases::TOMLDocument> conf_global;
+    std::vector<std::string> deleted_modules;
+    // Conf name -> DEFAULT table of the loaded configuration set.
+    std::vector<std::pair<std::string, vorpel_helpers::aliases::TOMLTable>> defaults;
+    std::string update_channel = "stable";
+    std::string default_ports = "gv4";
+    std::vector<std::string> desired_cameras;
+    TextTable curr_units;  // quantity -> unit
+    TextTable countries;   // third address byte -> country code
+    std::optional<std::string> site;
+    std::unique_ptr<wxTimer> download_timer;
+
+    // ------------------------------------------------------------ vehicle tag tables
+    const std::vector<std::string>& essential = helpers::vehicle_tags::essential();
+    TagTable all_tags;
+    MultiTags multi_tags;
+    const helpers::vehicle_tags::TagNames& tag_names = helpers::vehicle_tags::tag_names();
+    // Vehicle id -> tag -> value, for values a selected row needs but has no column for.
+    std::map<std::string, std::map<std::string, std::string>> not_shown_dict;
+    std::optional<LanesFilter> filter_dict;
+
+    // ------------------------------------------------------------ module registry
+    module_registry::Registry registry;
+    std::map<std::string, int> menu_id_dict;  // check item label -> item id
+
+    // ------------------------------------------------------------ widgets and port sets
+    wxTextCtrl* text_ctrl_config = nullptr;
+    // Vehicle time stamp -> story index -> distance offset.
+    std::map<std::string, std::map<int, double>> global_offsets;
+    PortSet gv3_ports;
+    PortSet gv4_ports;
+    wxWindowID open_lane_id = wxID_NONE;
+    std::array<wxWindowID, 3> change_tab{wxID_NONE, wxID_NONE, wxID_NONE};
+    wxSplitterWindow* splitter_horizontal = nullptr;
+    wxSplitterWindow* splitter_vertical = nullptr;
+    wxPanel* status_panel = nullptr;
+    wxListCtrl* zlvstat_list = nullptr;
+    wxButton* zlvstat_button = nullptr;
+
+    // What the constructor read of ovu.conf; the menu builder sets its check marks from it.
+    const helpers::conf::OvuConfStart& conf_start() const { return conf_start_; }
+
+    // ------------------------------------------------------------ methods
+    // Rebuilds the vehicle list's columns from the tag tables; the list is left without rows.
+    void set_properties();
+    // Reads ovu.conf again and replaces all_tags by its Tags section.
+    void refresh_all_tags();
+    // The window's close handler: tells the workers to stop and lets the window close.
+    void on_close(wxCloseEvent& event);
+    // Space in the vehicle list: shows the camera lane of the selected vehicle.
+    void open_lane(wxCommandEvent& event);
+    // Double click on the modules notebook: renames the current module.
+    void rename_module(wxMouseEvent& event);
+    // Body of the statistics download thread. It gets the shared state, not the window, which
+    // may close while the download runs; results reach the window through the GUI thread.
+    static void download_zlvstat(std::shared_ptr<SharedState> shared);
+
+  private:
+    // First step: the state, the own settings files, the tag tables and the registry.
+    void init_state();
+    void init_settings_files();
+    void apply_ovu_conf(const helpers::conf::OvuConfStart& start);
+    // Second step: the frame and its widgets.
+    void create_window(wxWindow* parent, const wxString& title, const wxString& name,
+                       const wxPoint& pos, long style);
+    void create_monitoring_page(wxWindow* notebook);
+    void create_configurators_page(wxWindow* notebook);
+    void create_status_page(wxWindow* notebook);
+    void create_accelerators(wxWindow* notebook);
+    void create_modules_notebook();
+    void run_builders();
+
+    helpers::conf::OvuConfStart conf_start_;
+};
+
+// Builders of the menu bar, bindings, page layout and status bar, run by the constructor in
+// this order (with set_properties between the bindings and the layout).
+void setup_menu(ZelvoOv& ovu);
+void setup_bindings(ZelvoOv& ovu);
+void do_layout(ZelvoOv& ovu, wxSplitterWindow* split_h, wxSplitterWindow* split_v);
+void setup_status_bar(ZelvoOv& ovu);
+
+// Starts the alive poll of the service at status_dict's address.
+void start_i_alive(ZelvoOv& ovu);
+
+// One-time set-up of the graph canvas's drawing, after the main window is shown.
+void init_shape_canvas();
+
+}  // namespace ovu

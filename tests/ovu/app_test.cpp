@@ -1,0 +1,198 @@
+// Start-up before the main loop: update channel, self-update, the main window, the inspection
+// tool, and the failures that must not go unnoticed.
+#include "ovu/app.h"
+
+#include <wx/frame.h>
+
+#include "helpers/update_http.h"
+#include "helpers/update_query.h"
+#include "ovu/zelvo_ov.h"
+#include "ovu_fixture.h"
+#include "vorpel_helpers/exceptions.h"
+
+namespace {
+
+using namespace ovu_test;
+namespace consts = helpers::consts;
+
+class AppInitTest : public StartupFixture {
+  protected:
+    // Steps that record their calls; the newest-channel answer is `newest`.
+    ovu::StartupSteps steps() {
+        ovu::StartupSteps s;
+        s.get_newest_channel = [this](const std::string& url, const std::vector<std::string>& ch) {
+            channel_queries.push_back(url);
+            EXPECT_EQ(ch, (std::vector<std::string>{"devel", "testing"}));
+            if (newest_error) std::rethrow_exception(newest_error);
+            return newest;
+        };
+        s.check_for_updates = [this](const std::string& ver_url, const std::string& file,
+                                     const std::string&, const std::string& version,
+                                     const std::string& icon) {
+            update_queries.push_back(ver_url);
+            EXPECT_EQ(file, "ovu_installer.exe");
+            EXPECT_EQ(version, consts::VERSION());
+            EXPECT_EQ(icon, consts::ICON().string());
+            return update_started;
+        };
+        return s;
+    }
+    ovu::StartupResult start(const std::string& path = "/opt/ovu/ovu", int debug = 30) {
+        return ovu::initialise(steps(), path, debug);
+    }
+    static bool has_top_level(const char* name) {
+        return shared_ui::find_top_level_by_name(name) != nullptr;
+    }
+    std::string query(const std::string& channel) const {
+        return ovu::update_query_url() + "&ch=" + channel + "&cur=" + consts::VERSION();
+    }
+
+    helpers::update_query::NewestChannel newest;
+    std::exception_ptr newest_error;
+    bool update_started = false;
+    std::vector<std::string> channel_queries;
+    std::vector<std::string> update_queries;
+};
+
+TEST_F(AppInitTest, NormalStartChecksTheStableChannelAndShowsTheWindow) {
+    const auto result = start();
+    EXPECT_TRUE(result.run_loop);
+    EXPECT_TRUE(channel_queries.empty());
+    EXPECT_EQ(update_queries, std::vector<std::string>{query("stable")});
+    ASSERT_NE(result.window, nullptr);
+    EXPECT_TRUE(result.window->IsShown());
+    EXPECT_EQ(result.window->GetTitle(), consts::APP_WINDOW_TITLE());
+    EXPECT_EQ(wxTheApp->GetTopWindow(), result.window);
+    EXPECT_FALSE(result.window->GetIcons().IsEmpty());
+    EXPECT_FALSE(has_top_level("inspection_tool"));
+}
+
+TEST_F(AppInitTest, DevelopmentRunNeverUpdatesButStillAsksForTheNewestChannel) {
+    write_file(conf(), "[General]\nupdate_channel = devel\n");
+    newest.channel = "testing";
+    EXPECT_TRUE(start("/work/build/ovu.dev").run_loop);
+    EXPECT_EQ(channel_queries, std::vector<std::string>{ovu::update_query_url()});
+    EXPECT_TRUE(update_queries.empty());
+}
+
+TEST_F(AppInitTest, DevelUpdatesFromTheNewerChannel) {
+    write_file(conf(), "[General]\nupdate_channel = devel\n");
+    newest.channel = "testing";
+    start();
+    EXPECT_EQ(update_queries, std::vector<std::string>{query("testing")});
+    EXPECT_GE(logged("Channel testing has a newer version of the software; updating from that "
+                     "channel."),
+              0);
+
+    newest.channel = "devel";
+    update_queries.clear();
+    capture->records.clear();
+    start();
+    EXPECT_EQ(update_queries, std::vector<std::string>{query("devel")});
+    EXPECT_EQ(logged("has a newer version"), -1);
+}
+
+TEST_F(AppInitTest, ChannelNamesMatchExactly) {
+    write_file(conf(), "[General]\nupdate_channel = Devel\n");
+    start();
+    EXPECT_TRUE(channel_queries.empty());
+    EXPECT_EQ(update_queries, std::vector<std::string>{query("Devel")});
+}
+
+TEST_F(AppInitTest, UpdateServerFailuresSkipTheUpdateAndOpenTheWindow) {
+    struct Case {
+        std::exception_ptr error;
+        std::string log_text;
+        bool box;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(
+             helpers::update_query::MissingSectionHeaderError("no section header")),
+         "No versions available on update server.", false},
+        {std::make_exception_ptr(helpers::update_http::ProxyError("proxy refused")),
+         "Checking for updates skipped: proxy refused.", true},
+        {std::make_exception_ptr(helpers::update_http::ConnectionError("timed out")),
+         std::string("Could not connect to ") + consts::DEF_UPDATE_HOST +
+             "! Checking for updates skipped.",
+         true},
+        {std::make_exception_ptr(vorpel_helpers::exceptions::UpdateError("no version")),
+         "Checking for updates skipped: no version", true},
+    };
+    write_file(conf(), "[General]\nupdate_channel = devel\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log_text);
+        newest_error = c.error;
+        dialogs->messages.clear();
+        capture->records.clear();
+        update_queries.clear();
+        const auto result = start();
+        EXPECT_TRUE(result.run_loop);
+        EXPECT_TRUE(update_queries.empty());
+        EXPECT_EQ(count_logged(vorpel_helpers::log::ERROR), 1);
+        EXPECT_GE(logged(c.log_text), 0);
+        EXPECT_EQ(captions(),
+                  c.box ? std::vector<wxString>{"Update failed"} : std::vector<wxString>{});
+        result.window->Destroy();
+        pump_events();
+    }
+}
+
+TEST_F(AppInitTest, StartedUpdateEndsWithoutAWindow) {
+    update_started = true;
+    const auto result = start("/opt/ovu/ovu", 10);
+    EXPECT_FALSE(result.run_loop);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_FALSE(has_top_level(consts::APP_WINDOW_NAME));
+    EXPECT_FALSE(has_top_level("inspection_tool"));
+}
+
+TEST_F(AppInitTest, UnreadableSettingsFileIsNamedAndEndsTheStart) {
+    write_file(conf(), "update_channel = devel\n");  // no section header
+    const auto result = start();
+    EXPECT_FALSE(result.run_loop);
+    EXPECT_EQ(result.exit_status, 1);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].message.find(conf().string()), wxString::npos);
+    EXPECT_FALSE(has_top_level(consts::APP_WINDOW_NAME));
+}
+
+TEST_F(AppInitTest, MissingIconIsAWarningOnly) {
+    // A program folder whose res/ has everything but the icon.
+    std::filesystem::remove(folder / "res");
+    std::filesystem::copy(build_dir() / "res", folder / "res",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder / "res" / "icon.png");
+    const auto result = start();
+    EXPECT_TRUE(result.run_loop);
+    const int warning = logged("Failed to load application icon!");
+    ASSERT_GE(warning, 0);
+    EXPECT_EQ(capture->records[warning].level, vorpel_helpers::log::WARNING);
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(AppInitTest, FailingWindowIsReportedAndEndsTheStart) {
+    std::filesystem::remove(folder / "res");  // the tab images are missing
+    std::filesystem::create_directory(folder / "res");
+    const auto result = start();
+    EXPECT_FALSE(result.run_loop);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(captions(), std::vector<wxString>{"Application failed to start!"});
+    EXPECT_EQ(dialogs->messages[0].message,
+              "Fatal error occurred. Consult log for more information.");
+    EXPECT_EQ(count_logged(vorpel_helpers::log::CRITICAL), 1);
+    pump_events();
+    EXPECT_FALSE(has_top_level(consts::APP_WINDOW_NAME));
+}
+
+TEST_F(AppInitTest, DebugLevelOpensTheInspectionTool) {
+    for (const int level : {10, 11}) {
+        SCOPED_TRACE(level);
+        const auto result = start("/opt/ovu/ovu", level);
+        EXPECT_EQ(has_top_level("inspection_tool"), level <= 10);
+        result.window->Destroy();  // the tool follows its window
+        pump_events();
+        EXPECT_FALSE(has_top_level("inspection_tool"));
+    }
+}
+
+}  // namespace
