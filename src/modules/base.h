@@ -196,9 +196,10 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     // The windows written by to_xml and to_toml: children of the page's group boxes.
     std::vector<wxWindow*> written_controls(const Keys& ignored_tags) const;
     void keep_element(const Element& element);
-    void fill(const std::vector<std::pair<std::string, std::optional<vorpel_helpers::toml::Value>>>&
-                  values,
-              const Keys& ignored_tags, bool from_table);
+    // Key -> value to set, in order; no value for an element without text.
+    using SettingValues =
+        std::vector<std::pair<std::string, std::optional<vorpel_helpers::toml::Value>>>;
+    void fill(const SettingValues& values, const Keys& ignored_tags, bool from_table);
     bool lane_guard();
 
     vorpel_helpers::xml::ElementTree kept_;  // owns the copies of unused_tags

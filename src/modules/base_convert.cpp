@@ -9,6 +9,9 @@
 #include <wx/timectrl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "helpers/validators.h"
@@ -237,8 +240,7 @@ void Base::init_lane(const std::optional<TOMLTable>& ctrl_data) {
 // ---------------------------------------------------------------- reading
 
 void Base::do_init(const InitArgs& args) {
-    using Values = std::vector<std::pair<std::string, std::optional<toml::Value>>>;
-    Values values;
+    SettingValues values;
     bool from_table = false;
     if (args.element) {
         for (const Element& child : args.element->children()) {
@@ -276,9 +278,7 @@ void Base::do_init(const InitArgs& args) {
     fill(values, args.ignored_tags, from_table);
 }
 
-void Base::fill(
-    const std::vector<std::pair<std::string, std::optional<vorpel_helpers::toml::Value>>>& values,
-    const Keys& ignored_tags, bool from_table) {
+void Base::fill(const SettingValues& values, const Keys& ignored_tags, bool from_table) {
     for (const auto& [key, value] : values) {
         if (key == consts::X0_NAME || contains(ignored_tags, key)) {
             page_log().debug("Ignoring " + key + ".");
