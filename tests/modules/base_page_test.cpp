@@ -1,4 +1,6 @@
 // The page itself: construction, its logger, its tab, its layout and its validators.
+#include <regex>
+
 #include "base_test_page.h"
 
 namespace base_test {
@@ -40,6 +42,20 @@ TEST_F(BasePage, PageLoggerIsNamedAfterTheModuleAndLosesOnlyItsOwnHandlers) {
     EXPECT_EQ(other.handlers().size(), 1u);
     EXPECT_EQ(main_log.handlers(), main_handlers);
     log::remove_handlers(other);
+}
+
+TEST_F(BasePage, PageLoggerWritesIntoTheMainLogFileInThePageFormat) {
+    ovu_test::TempDir program;
+    consts::init(program.path());
+    {
+        Base page("rcvlog");
+        page.logger->critical("hello");
+    }
+    consts::init(ovu_test::build_dir());
+    const std::string text = ovu_test::read_file(program / "logs/ovu.log");
+    const std::regex line(
+        R"([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} rcvlog {10}CRITICAL \[base_page_test.cpp: [0-9]+\] hello\n)");
+    EXPECT_TRUE(std::regex_match(text, line)) << text;
 }
 
 TEST_F(BasePage, GetPageNumFindsTheFirstTabShowingTheLabel) {
