@@ -262,8 +262,11 @@ void add_group_boxes(wxSizer* parent, const std::vector<wxStaticBoxSizer*>& grou
 }
 
 void append_group_box(wxSizer* parent, wxStaticBoxSizer* group_box) {
-    wxSizer* first_row = parent->GetItem(static_cast<size_t>(0))->GetSizer();
-    first_row->Add(group_box, sizer_flags_border_10);
+    wxSizerItem* first = parent->GetItemCount() > 0 ? parent->GetItem(size_t{0}) : nullptr;
+    if (first == nullptr || first->GetSizer() == nullptr) {
+        throw std::logic_error("A group box can only join a row made by add_group_boxes.");
+    }
+    first->GetSizer()->Add(group_box, sizer_flags_border_10);
 }
 
 wxBoxSizer* make_button_row(wxStaticBoxSizer* box, const std::vector<ButtonSpec>& buttons) {
@@ -276,7 +279,10 @@ wxBoxSizer* make_button_row(wxStaticBoxSizer* box, const std::vector<ButtonSpec>
     return row;
 }
 
-wxWindow* get_window(wxSizer* row) { return row->GetItem(static_cast<size_t>(1))->GetWindow(); }
+wxWindow* get_window(wxSizer* row) {
+    if (row->GetItemCount() < 2) throw std::logic_error("A row holds a caption and a control.");
+    return row->GetItem(size_t{1})->GetWindow();
+}
 
 void add_menu_item(wxWindow* parent, wxMenu* file_menu, const wxString& name, Handler handler,
                    int item_id, bool checkable, std::map<wxString, int>* id_dict) {
