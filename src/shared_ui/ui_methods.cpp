@@ -168,9 +168,13 @@ wxBoxSizer* make_check_box(wxWindow* module, wxStaticBoxSizer* box, const wxStri
     return row;
 }
 
-wxBoxSizer* make_int_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxString& name,
-                          std::string_view tag, Handler handler, const IntOptions& options) {
-    wxIntegerValidator<long long> numbers(nullptr, wxNUM_VAL_DEFAULT);
+namespace {
+
+// A text row whose entry checks numbers as they are typed, within the bounds when limited.
+template <class Options, class NumberValidator>
+wxBoxSizer* number_row(wxWindow* module, wxStaticBoxSizer* box, const wxString& name,
+                       std::string_view tag, Handler handler, const Options& options,
+                       NumberValidator numbers) {
     if (options.limited) {
         if (options.minimum) numbers.SetMin(*options.minimum);
         if (options.maximum) numbers.SetMax(*options.maximum);
@@ -182,17 +186,19 @@ wxBoxSizer* make_int_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxStrin
                            .validator = options.validator ? options.validator : &numbers});
 }
 
+}  // namespace
+
+wxBoxSizer* make_int_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxString& name,
+                          std::string_view tag, Handler handler, const IntOptions& options) {
+    return number_row(module, box, name, tag, std::move(handler), options,
+                      wxIntegerValidator<long long>(nullptr, wxNUM_VAL_DEFAULT));
+}
+
 wxBoxSizer* make_num_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxString& name,
                           std::string_view tag, Handler handler, const NumOptions& options) {
-    wxFloatingPointValidator<double> numbers(options.fraction_width, nullptr, wxNUM_VAL_DEFAULT);
-    if (options.limited) {
-        if (options.minimum) numbers.SetMin(*options.minimum);
-        if (options.maximum) numbers.SetMax(*options.maximum);
-    }
-    return make_text_ctrl(module, box, name, tag, std::move(handler),
-                          {.tool_tip = options.tool_tip,
-                           .style = options.style,
-                           .validator = options.validator ? options.validator : &numbers});
+    return number_row(
+        module, box, name, tag, std::move(handler), options,
+        wxFloatingPointValidator<double>(options.fraction_width, nullptr, wxNUM_VAL_DEFAULT));
 }
 
 wxBoxSizer* make_port_ctrl(wxWindow* module, wxStaticBoxSizer* box, const wxString& name,
