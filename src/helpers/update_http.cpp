@@ -257,8 +257,10 @@ struct Download::Impl {
         }
     }
 
+    // An expired wait is a connection failure, also once the headers are in (a reply that
+    // stalls halfway): callers tell "server not reachable" from "unreadable reply" by this kind.
     [[noreturn]] void throw_timeout(const std::string& what) {
-        if (headers_done) throw TransferError(what + ".");
+        if (headers_done) throw ConnectionError(what + ".");
         if (!proxy.empty()) throw ProxyError(what + " through the proxy " + proxy + ".");
         throw ConnectionError(what + ".");
     }

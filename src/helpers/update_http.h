@@ -13,7 +13,7 @@
 
 namespace helpers::update_http {
 
-// The server could not be reached, or it did not answer in time.
+// The server could not be reached, or it did not answer in time (also a reply that stalls).
 class ConnectionError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -25,7 +25,7 @@ class ProxyError : public ConnectionError {
     using ConnectionError::ConnectionError;
 };
 
-// The reply started but was not received whole (cut short, too large, stalled).
+// The reply started but was not received whole (cut short, too large).
 class TransferError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "fakes/update_server.h"
 
@@ -123,15 +124,33 @@ TEST(UpdateHttp, DownloadHandsOnWholePiecesOfTheBody) {
     }
 }
 
+// A reply cut short is unreadable; one that stalls is a time-out, which callers treat as a
+// server they could not reach.
 TEST(UpdateHttp, BrokenDownloadsFail) {
     FakeUpdateServer server;
-    for (const auto delivery :
-         {FakeUpdateServer::Delivery::CutShort, FakeUpdateServer::Delivery::Stalled}) {
+    const auto kind = [](const std::function<void()>& run) -> std::string {
+        try {
+            run();
+        } catch (const ProxyError&) {
+            return "proxy";
+        } catch (const ConnectionError&) {
+            return "connection";
+        } catch (const TransferError&) {
+            return "transfer";
+        }
+        return "none";
+    };
+    const std::pair<FakeUpdateServer::Delivery, const char*> cases[] = {
+        {FakeUpdateServer::Delivery::CutShort, "transfer"},
+        {FakeUpdateServer::Delivery::Stalled, "connection"},
+    };
+    for (const auto& [delivery, expected] : cases) {
         server.set_installer(std::string(10000, 'a'), delivery);
         Download download("http://" + server.installer_loc(), quick());
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_THROW(download.read_body([](std::string_view) {}), TransferError);
+        EXPECT_EQ(kind([&] { download.read_body([](std::string_view) {}); }), expected);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_EQ(kind([&] { get("http://" + server.installer_loc(), quick()); }), expected);
     }
 }
 
