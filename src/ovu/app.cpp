@@ -192,4 +192,24 @@ bool App::OnExceptionInMainLoop() { return handle_exception_in_main_loop(); }
 
 void App::OnUnhandledException() { excepthook_override(std::current_exception()); }
 
+void App::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
+    try {
+        wxApp::CallEventHandler(handler, functor, event);
+    } catch (...) {
+        handle_exception_in_main_loop();
+    }
+}
+
+void App::ProcessPendingEvents() {
+    // Each round takes the failed event off the queue, so the rest still get their turn.
+    for (;;) {
+        try {
+            wxApp::ProcessPendingEvents();
+            return;
+        } catch (...) {
+            handle_exception_in_main_loop();
+        }
+    }
+}
+
 }  // namespace ovu

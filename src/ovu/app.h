@@ -48,6 +48,12 @@ class App : public wxApp {
     bool OnInit() override;
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+    // An exception that leaves an event handler, a queued event or a CallAfter closure is
+    // logged and the program goes on with the next event; the toolkit's own loop would
+    // otherwise end the program for the ones it meets outside its dispatch.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
+                          wxEvent& event) const override;
+    void ProcessPendingEvents() override;
 
   private:
     StartupSteps steps_;

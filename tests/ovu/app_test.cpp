@@ -196,3 +196,43 @@ TEST_F(AppInitTest, DebugLevelOpensTheInspectionTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own application object takes the place of the test's for one test.
+class AppEventsTest : public ovu_test::StartupFixture {
+  protected:
+    void TearDown() override {
+        app_.reset();
+        wxApp::SetInstance(test_app_);
+        StartupFixture::TearDown();
+    }
+    wxAppConsole* const test_app_ = wxApp::GetInstance();
+    ovu::StartupResult outcome_;
+    std::unique_ptr<ovu::App> app_ =
+        std::make_unique<ovu::App>(ovu::StartupSteps{}, "ovu.dev", 30, outcome_);
+};
+
+TEST_F(AppEventsTest, ExceptionsInHandlersQueuedEventsAndCallAfterAreLoggedAndSkipped) {
+    ASSERT_EQ(wxApp::GetInstance(), app_.get());
+    wxFrame frame(nullptr, wxID_ANY, "probe");
+    constexpr int PROBE = 4242;
+    frame.Bind(
+        wxEVT_MENU, [](wxCommandEvent&) { throw std::out_of_range("in a handler"); }, PROBE);
+    bool later_ran = false;
+    wxCommandEvent event(wxEVT_MENU, PROBE);
+    frame.ProcessWindowEvent(event);
+    frame.GetEventHandler()->QueueEvent(event.Clone());
+    frame.CallAfter([] { throw std::runtime_error("in a closure"); });
+    frame.CallAfter([&] { later_ran = true; });
+    app_->ProcessPendingEvents();
+
+    EXPECT_TRUE(later_ran);
+    EXPECT_EQ(count_logged(vorpel_helpers::log::CRITICAL), 3);
+    EXPECT_GE(logged("Uncaught exception\nType: std::out_of_range\nValue: in a handler\n"
+                     "Traceback:\n"),
+              0);
+    EXPECT_GE(logged("Value: in a closure"), 0);
+}
+
+}  // namespace
