@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <typeinfo>
 
@@ -197,6 +198,15 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
             install::make_private_dir(settings.download_parent.empty() ? fs::temp_directory_path()
                                                                        : settings.download_parent);
         const fs::path installer = folder / fs::path(file_name).filename();
+        // Fetched while the progress dialog is up, so the wait never leaves the user without a
+        // window; its outcome is judged only after the digest test.
+        std::string signature;
+        std::exception_ptr signature_failure;
+        try {
+            signature = fetch_signature(installer_url, settings.download_limits);
+        } catch (...) {
+            signature_failure = std::current_exception();
+        }
         {
             std::ofstream out(installer, std::ios::binary | std::ios::trunc);
             if (!out)
@@ -229,8 +239,9 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
 
         step = "checking the installer's signature";
         try {
+            if (signature_failure) std::rethrow_exception(signature_failure);
             install::verify_signature(
-                installer, fetch_signature(installer_url, settings.download_limits),
+                installer, signature,
                 settings.signer_key.empty() ? install::UPDATE_SIGNER_KEY() : settings.signer_key);
         } catch (const install::SignatureError& e) {
             close_windows();

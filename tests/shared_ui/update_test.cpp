@@ -6,6 +6,7 @@
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <deque>
 
@@ -34,6 +35,7 @@ class ScriptedUi : public shared_ui::update::Ui {
     std::vector<Shown> shown;
     std::vector<std::pair<int, std::string>> progress;  // value, message; first is the opening
     int maximum = -1;
+    std::function<void()> on_progress_closed;
 
     int show_modal(wxDialog& dialog) override {
         Shown s{dialog.GetName(), dialog.GetTitle(), {}, {}};
@@ -55,6 +57,9 @@ class ScriptedUi : public shared_ui::update::Ui {
         progress.emplace_back(0, message);
         struct Recorder : shared_ui::update::Progress {
             explicit Recorder(ScriptedUi& ui) : ui(ui) {}
+            ~Recorder() override {
+                if (ui.on_progress_closed) ui.on_progress_closed();
+            }
             void update(int value, const std::string& message) override {
                 EXPECT_LE(value, ui.maximum);
                 ui.progress.emplace_back(value, message);
@@ -142,7 +147,14 @@ class UpdateTest : public ::testing::Test {
 TEST_F(UpdateTest, AcceptedSignedInstallerIsStartedFromAPrivateFolder) {
     offer("2.0.0+hotfix1");
     ui->answers = {wxID_YES};
+    bool signature_fetched_under_progress = false;
+    ui->on_progress_closed = [&] {
+        for (const auto& r : server.requests()) {
+            if (r.ends_with(".sig")) signature_fetched_under_progress = true;
+        }
+    };
     EXPECT_TRUE(check("2.0.0"));
+    EXPECT_TRUE(signature_fetched_under_progress) << "no network wait without a window";
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].name, "update");
     EXPECT_EQ(ui->shown[0].title, "Update");
@@ -377,15 +389,32 @@ TEST_F(UpdateTest, ProgressCountsWholeKilobytes) {
 TEST_F(UpdateTest, RealDialogsAnswerWithTheirButtonsAndKeys) {
     shared_ui::update::set_ui(nullptr);
     offer("2.0");
+    // Acts once on the modal Update dialog; a dialog that is still modal after the deadline
+    // (the act did not end it) is ended here, so the test fails instead of hanging.
     const auto drive = [](std::function<void(wxDialog&)> act) {
         auto timer = std::make_shared<wxTimer>();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        timer->Bind(wxEVT_TIMER, [timer, act, deadline](wxTimerEvent&) {
+        auto acted = std::make_shared<bool>(false);
+        auto acted_on = std::make_shared<wxWeakRef<wxDialog>>();
+        timer->Bind(wxEVT_TIMER, [timer, act, deadline, acted, acted_on](wxTimerEvent&) {
+            const bool past = std::chrono::steady_clock::now() > deadline;
+            if (*acted) {
+                wxDialog* done = acted_on->get();
+                if (done == nullptr || !done->IsModal()) {
+                    timer->Stop();
+                } else if (past) {
+                    timer->Stop();
+                    ADD_FAILURE() << "the Update dialog did not end";
+                    done->EndModal(wxID_ABORT);
+                }
+                return;
+            }
             auto* dlg = dynamic_cast<wxDialog*>(shared_ui::find_top_level_by_name("update"));
             if (dlg != nullptr && dlg->IsModal()) {
-                timer->Stop();
+                *acted = true;
+                *acted_on = dlg;
                 act(*dlg);
-            } else if (std::chrono::steady_clock::now() > deadline) {
+            } else if (past) {
                 timer->Stop();
             }
         });
