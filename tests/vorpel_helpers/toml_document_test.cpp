@@ -66,6 +66,38 @@ TEST(TomlTable, KeepsOrderAppendsReplacesInPlaceAndErases) {
     EXPECT_THROW(t.at("z"), toml::KeyNotFoundError);
     EXPECT_THROW(t.at("m").as_string(), toml::TypeError);
     EXPECT_EQ(t.keys(), (std::vector<std::string>{"a", "m", "new"}));
+    EXPECT_EQ(t.at("new"), Value(true));
+    t.set("z", 4);
+    EXPECT_EQ(t.keys(), (std::vector<std::string>{"a", "m", "new", "z"}));
+    EXPECT_EQ(t.at("m"), Value(3));
+
+    Table copy = t;
+    copy.erase("a");
+    EXPECT_EQ(copy.at("z"), Value(4));
+    EXPECT_EQ(t.at("a"), Value("text"));
+    copy.clear();
+    EXPECT_FALSE(copy.contains("m"));
+    copy.append("m", 1);
+    EXPECT_EQ(copy.keys(), (std::vector<std::string>{"m"}));
+}
+
+TEST(TomlTable, LargeTablesParseCompareAndMergeInLinearTime) {
+    // A text holding fifty thousand keys in one table: key lookups that walk the list
+    // would take minutes here.
+    std::string text = "[t]\n";
+    for (int i = 0; i < 50000; ++i) {
+        text += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    }
+    const toml::Document doc = toml::parse(text);
+    const Table& t = doc.at("t").as_table();
+    ASSERT_EQ(t.size(), 50000u);
+    EXPECT_EQ(t.at("k49999"), Value(49999));
+
+    Table merged = t;
+    for (const auto& [key, value] : t) {
+        merged.set(key, value);
+    }
+    EXPECT_TRUE(merged == t);
 }
 
 TEST(TomlEquality, FollowsTheLibraryRule) {

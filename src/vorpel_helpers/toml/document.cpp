@@ -62,12 +62,8 @@ Table::Table(std::initializer_list<std::pair<std::string, Value>> entries, bool 
 bool Table::contains(std::string_view key) const { return find(key) != nullptr; }
 
 Value* Table::find(std::string_view key) {
-    for (auto& entry : entries_) {
-        if (entry.key == key) {
-            return &entry.value;
-        }
-    }
-    return nullptr;
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].value;
 }
 
 const Value* Table::find(std::string_view key) const { return const_cast<Table*>(this)->find(key); }
@@ -87,6 +83,12 @@ Value& Table::append(std::string key, Value value) {
         throw DuplicateKeyError(key);
     }
     entries_.push_back(Entry{std::move(key), std::move(value)});
+    try {
+        index_.emplace(entries_.back().key, entries_.size() - 1);
+    } catch (...) {
+        entries_.pop_back();
+        throw;
+    }
     return entries_.back().value;
 }
 
@@ -95,18 +97,30 @@ Value& Table::set(std::string key, Value value) {
         *found = std::move(value);
         return *found;
     }
-    entries_.push_back(Entry{std::move(key), std::move(value)});
-    return entries_.back().value;
+    return append(std::move(key), std::move(value));
 }
 
 bool Table::erase(std::string_view key) {
-    const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                 [&](const Entry& entry) { return entry.key == key; });
-    if (it == entries_.end()) {
+    const auto it = index_.find(key);
+    if (it == index_.end()) {
         return false;
     }
-    entries_.erase(it);
+    const std::size_t pos = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+    reindex_from(pos);
     return true;
+}
+
+void Table::clear() {
+    entries_.clear();
+    index_.clear();
+}
+
+void Table::reindex_from(std::size_t pos) {
+    for (std::size_t i = pos; i < entries_.size(); ++i) {
+        index_.find(entries_[i].key)->second = i;
+    }
 }
 
 std::vector<std::string> Table::keys() const {

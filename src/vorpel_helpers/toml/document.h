@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -164,18 +165,29 @@ class Table {
     Value& set(std::string key, Value value);
     // Removes the key; false when it was absent.
     bool erase(std::string_view key);
-    void clear() { entries_.clear(); }
+    void clear();
 
     std::vector<std::string> keys() const;
 
-    // Ordered walk over the key/value pairs.
+    // Ordered walk over the key/value pairs. Values may be changed through it, keys not.
     iterator begin() { return entries_.begin(); }
     iterator end() { return entries_.end(); }
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
 
   private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    void reindex_from(std::size_t pos);
+
     std::vector<Entry> entries_;
+    // Key -> position in entries_: a parsed text may hold any number of keys, and lookups by
+    // walking the list made parsing, merging and comparing such a table quadratic.
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
     bool inline_ = false;
 };
 
