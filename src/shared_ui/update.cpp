@@ -67,9 +67,14 @@ std::string type_name(const std::exception& e) {
     return name;
 }
 
+// Longest failure description a message box shows: a description can quote what the server
+// sent (a reply is up to a megabyte), and the box must still fit on the screen.
+constexpr std::size_t MAX_SHOWN_DESCRIPTION = 300;
+
 // The failure's description without a closing full stop, for a sentence that goes on.
 std::string description(const std::exception& e) {
     std::string text = e.what();
+    if (text.size() > MAX_SHOWN_DESCRIPTION) text = text.substr(0, MAX_SHOWN_DESCRIPTION) + "...";
     while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
     return text;
 }

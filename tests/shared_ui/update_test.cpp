@@ -319,6 +319,12 @@ TEST_F(UpdateTest, FailuresEndInOneMessageAndFalse) {
              return check();
          },
          prefix + "Invalid version: 'latest'. Update aborted.", false},
+        {"version is a huge word",
+         [&] {
+             server.set_check("stable", {200, ovu_test::update_ini(std::string(500'000, 'w'))});
+             return check();
+         },
+         prefix + "Invalid version: 'www", false},
         {"no loc",
          [&] {
              server.set_check("stable", {200, ovu_test::update_ini("3.0")});
@@ -345,6 +351,7 @@ TEST_F(UpdateTest, FailuresEndInOneMessageAndFalse) {
             << c.name << ": " << dialogs->messages[0].message;
         EXPECT_TRUE(dialogs->messages[0].message.EndsWith(". Update aborted.")) << c.name;
         EXPECT_EQ(dialogs->messages[0].caption, "Update failed!");
+        EXPECT_LT(dialogs->messages[0].message.size(), 500u) << c.name << ": fits on a screen";
         EXPECT_EQ(ui->shown.size(), c.dialog_shown ? 1u : 0u) << c.name;
         if (std::string(c.name) == "no Content-Length") {
             EXPECT_EQ(downloaded().size(), files_before) << "no file without a size";
