@@ -80,8 +80,8 @@ void excepthook_override(const std::exception_ptr& error, std::source_location w
     logger().critical(report::uncaught_message(report::describe(error)), where);
 }
 
-bool handle_exception_in_main_loop() {
-    excepthook_override(std::current_exception());
+bool handle_exception_in_main_loop(std::source_location where) {
+    excepthook_override(std::current_exception(), where);
     return true;
 }
 

@@ -29,6 +29,6 @@ void excepthook_override(const std::exception_ptr& error,
 
 // For a catch block on the GUI thread: logs the exception being handled and answers true, so
 // the main loop goes on with the next event.
-bool handle_exception_in_main_loop();
+bool handle_exception_in_main_loop(std::source_location where = std::source_location::current());
 
 }  // namespace ovu

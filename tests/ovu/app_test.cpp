@@ -3,6 +3,7 @@
 #include "ovu/app.h"
 
 #include <wx/frame.h>
+#include <wx/treectrl.h>
 
 #include "helpers/update_http.h"
 #include "helpers/update_query.h"
@@ -189,6 +190,16 @@ TEST_F(AppInitTest, DebugLevelOpensTheInspectionTool) {
         SCOPED_TRACE(level);
         const auto result = start("/opt/ovu/ovu", level);
         EXPECT_EQ(has_top_level("inspection_tool"), level <= 10);
+        if (level <= 10) {
+            // The tool lists the main window and the widgets under it.
+            auto& tree = shared_ui::require_window<wxTreeCtrl>(
+                shared_ui::find_top_level_by_name("inspection_tool"), "inspection_tree");
+            wxTreeItemIdValue cookie;
+            const wxTreeItemId first = tree.GetFirstChild(tree.GetRootItem(), cookie);
+            ASSERT_TRUE(first.IsOk());
+            EXPECT_NE(tree.GetItemText(first).find("\"zelvo_ov\""), wxString::npos);
+            EXPECT_GT(tree.GetChildrenCount(first, true), 20u);
+        }
         result.window->Destroy();  // the tool follows its window
         pump_events();
         EXPECT_FALSE(has_top_level("inspection_tool"));
