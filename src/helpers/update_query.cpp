@@ -53,7 +53,8 @@ bool starts_with_section_header(std::string_view text) {
         const auto first = line.find_first_not_of(" \t\f\v");
         if (first == std::string_view::npos) continue;
         if (line[first] == '#' || line[first] == ';') continue;
-        return line[first] == '[' && line.find(']', first) != std::string_view::npos;
+        // A header holds a name: "[]" is not one.
+        return line[first] == '[' && line.find(']', first + 2) != std::string_view::npos;
     }
     return false;
 }

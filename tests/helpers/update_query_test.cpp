@@ -38,7 +38,7 @@ TEST(UpdateQuery, ReplyIsReadWithFoldedKeysAndCaseSensitiveSections) {
                  vorpel_helpers::exceptions::VersionError);
     for (const char* no_header :
          {"<!-- x -->[update]\nver=1", "<!DOCTYPE html>[update]\nver=1", "ver = 1.0\n[update]",
-          "<html><body>Not found</body></html>", ""}) {
+          "<html><body>Not found</body></html>", "", "[]\nver = 1.0\n"}) {
         EXPECT_THROW(UpdateReply::parse(no_header), MissingSectionHeaderError) << no_header;
     }
     // Other faults of the INI text are format errors, but not a missing header.
