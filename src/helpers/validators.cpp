@@ -211,6 +211,13 @@ toml::Value type_by_trial(std::string_view text) {
     return std::string(text);
 }
 
+bool default_keeps_text(const toml::Value& default_value) {
+    if (!default_value.is_string() || default_value.as_string().empty()) return false;
+    const std::string& text = default_value.as_string();
+    const toml::Value typed = type_by_trial(text);
+    return typed.is_string() || value_text(typed) != text;
+}
+
 std::string value_text(const toml::Value& value) {
     switch (value.type()) {
         case toml::Type::String:

@@ -43,6 +43,13 @@ bool valid_ip(std::string_view text, bool allow_empty);  // four whole numbers 0
 // beyond 64 bits stays text, so no digit is lost.
 vorpel_helpers::toml::Value type_by_trial(std::string_view text);
 
+// Whether a field whose default is `default_value` keeps its text in the module table instead
+// of being typed by trial. Only a default that is plainly a text says so: one that types by
+// trial to a text ("COM5") or that typing would change ("0123"). An empty default says nothing
+// (pages empty their defaults, a port among them), and a text default that reads back as the
+// same number ("9092") marks a number setting written as text.
+bool default_keeps_text(const vorpel_helpers::toml::Value& default_value);
+
 // A value as a text entry shows it: texts unchanged, numbers in their fixed text forms,
 // booleans True/False, arrays as their items joined by commas ("1,2"), which type_by_trial
 // reads back to the same array.

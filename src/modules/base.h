@@ -91,8 +91,9 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     std::set<std::string> downstream_modules;       // names of the downstream links
     TOMLTable unused_data;                          // table keys without a control, in order
     LanePanelFactory lane_panel_class;              // empty: the page has no lane tabs
-    // Setting key -> default value. Give each default the type of its setting: a text default
-    // keeps a text entry's value a text in the module table ("0123" stays "0123").
+    // Setting key -> default value. A default that is plainly a text ("COM5", "0123") keeps
+    // a text entry's value a text in the module table; numbers and empty defaults, given as
+    // numbers or as texts ("9092", ""), leave the value typed by trial.
     TOMLTable defaults;
     GlanceMap second_glance;                        // empty also for "no map"
     std::optional<std::string> second_glance_text;  // a lane's single flag, see LaneGlance

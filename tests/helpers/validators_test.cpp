@@ -169,4 +169,15 @@ TEST(TypingByTrial, ShownValuesTypeBackToThemselves) {
     }
 }
 
+TEST(TypingByTrial, OnlyPlainlyTextDefaultsKeepAFieldText) {
+    const std::vector<std::pair<toml::Value, bool>> cases = {
+        {"COM5", true},      {"0123", true},  {"08", true}, {"1.50", true},
+        {"127.0.0.1", true}, {"9092", false}, {"", false},  {"0.5", false},
+        {"1,2", false},      {9092, false},   {1.5, false}, {true, false},
+    };
+    for (const auto& [value, keeps] : cases) {
+        EXPECT_EQ(v::default_keeps_text(value), keeps) << toml::write_value(value);
+    }
+}
+
 }  // namespace

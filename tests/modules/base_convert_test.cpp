@@ -143,6 +143,17 @@ TEST_F(BaseConvert, TextDefaultsKeepFieldsTextAndKeysWithoutControlAreDropped) {
     EXPECT_TRUE(table.at("port") == toml::Value(9092));
     EXPECT_FALSE(table.contains("label"));
     EXPECT_FALSE(table.contains("no_control"));
+
+    // Defaults written as texts, as page tables and emptied defaults give them: a number or an
+    // empty text still leaves the field typed; only a plain text keeps it text.
+    page->defaults = {{"port", "9092"}, {"count", ""}, {"passw", "COM5"}};
+    page->init();
+    control<wxTextCtrl>(page, "count")->SetValue("12");
+    control<wxTextCtrl>(page, "passw")->SetValue("3");
+    const TOMLTable typed = page->to_toml();
+    EXPECT_TRUE(typed.at("port") == toml::Value(9092));
+    EXPECT_TRUE(typed.at("count") == toml::Value(12));
+    EXPECT_TRUE(typed.at("passw") == toml::Value("3"));
 }
 
 TEST_F(BaseConvert, IgnoredKeysAreNeitherSetNorKeptNorWritten) {
