@@ -159,17 +159,20 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     void unmark_second_glance(wxBookCtrlBase* notebook);
 
     // ------------------------------------------------------------ configuration forms
+    // The entry points are final: a page that declared its own `to_xml(Element)` would only
+    // hide this one, and callers holding a Base* would silently skip the page's own part. A
+    // page overrides the workers below instead; the compiler refuses the mistake.
     // Fill from the page's defaults (a new module).
-    void init();
+    virtual void init() final;
     // Fill from a module element (form 4).
-    void init(const Element& element);
+    virtual void init(const Element& element) final;
     // Fill from a module table and the downstream names (form 5).
-    void init(const TOMLTable& data, const std::vector<std::string>& downstream);
+    virtual void init(const TOMLTable& data, const std::vector<std::string>& downstream) final;
     // Appends the page's children of the module element (after `name`) to `module_element`:
     // the settings, downstream_modules, then copies of the kept elements.
-    void to_xml(Element module_element);
+    virtual void to_xml(Element module_element) final;
     // A new module table: the kept keys, then the settings.
-    TOMLTable to_toml();
+    virtual TOMLTable to_toml() final;
 
   protected:
     // The page's own lists for the entry points above; empty here.
