@@ -35,7 +35,12 @@ bool EnhancedStatusBar::layout_pass() {
             layout::place(item.horizontalalignment, item.verticalalignment, size.x, size.y,
                           {rect.x, rect.y, rect.width, rect.height});
         if (!placement) continue;
-        if (placement->size) widget->SetSize(placement->size->first, placement->size->second);
+        if (placement->size) {
+            // A field narrower than its margins gives a negative size, which the toolkit refuses
+            // (and -1 would mean "keep the old width"): such a widget shrinks to nothing.
+            widget->SetSize(std::max(0, placement->size->first),
+                            std::max(0, placement->size->second));
+        }
         // -1 is a real coordinate here (one pixel left of the field), not "keep the old one".
         widget->Move(placement->x, placement->y, wxSIZE_ALLOW_MINUS_ONE);
     }

@@ -136,6 +136,21 @@ TEST_F(StatusBarTest, RefusedAlignmentsAndFieldsChangeNothing) {
     EXPECT_EQ(bar->items().back().first, 1);
 }
 
+TEST_F(StatusBarTest, FieldsNarrowerThanTheirMarginsShrinkTheirWidgetsToNothing) {
+    const int widths[7] = {19, -1, -1, -1, -1, 1, 0};
+    bar->SetStatusWidths(7, widths);
+    wxWindow* fit = widget(wxSize(40, 25));
+    wxWindow* centred = widget(wxSize(40, 25));
+    bar->AddWidget(fit, ESB_EXACT_FIT, ESB_EXACT_FIT, 6);
+    bar->AddWidget(centred, ESB_EXACT_FIT, ESB_ALIGN_CENTER_VERTICAL, 5);
+    ovu_test::pump_events();
+    for (wxWindow* w : {fit, centred}) {
+        EXPECT_GE(w->GetSize().x, 0);
+        EXPECT_LT(w->GetSize().x, 2) << "not the old width";
+        EXPECT_GE(w->GetSize().y, 0);
+    }
+}
+
 TEST_F(StatusBarTest, SizeEventsArePassedOnAfterThePass) {
     wxWindow* w = widget();
     bar->AddWidget(w, ESB_ALIGN_LEFT, ESB_ALIGN_TOP, 2);
