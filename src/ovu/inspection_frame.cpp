@@ -19,7 +19,7 @@ constexpr char TREE_NAME[] = "inspection_tree";
 }  // namespace
 
 InspectionFrame::InspectionFrame(wxWindow* target)
-    : wxFrame(nullptr, wxID_ANY, "Widget Inspection Tool", wxDefaultPosition, wxSize(700, 600),
+    : wxFrame(nullptr, wxID_ANY, "Window tree", wxDefaultPosition, wxSize(700, 600),
               wxDEFAULT_FRAME_STYLE, FRAME_NAME),
       target_(target) {
     tree_ = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
