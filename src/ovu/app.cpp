@@ -10,7 +10,7 @@
 #include "helpers/consts.h"
 #include "helpers/exception_report.h"
 #include "helpers/update_http.h"
-#include "ovu/inspection_frame.h"
+#include "ovu/window_tree_frame.h"
 #include "ovu/main_script.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"

@@ -1,4 +1,4 @@
-#include "ovu/inspection_frame.h"
+#include "ovu/window_tree_frame.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
