@@ -101,7 +101,9 @@ void set_icon(ZelvoOv& window) {
 }  // namespace
 
 std::string update_query_url() {
-    return std::string("http://") + consts::DEF_UPDATE_HOST + "/check.php?sw=zelvo-ovu";
+    std::string url = "http://";
+    url.append(consts::DEF_UPDATE_HOST).append("/check.php?sw=zelvo-ovu");
+    return url;
 }
 
 StartupSteps default_startup_steps() {
