@@ -32,8 +32,10 @@ InspectionFrame::InspectionFrame(wxWindow* target)
     SetSizer(sizer);
     if (target != nullptr) {
         // A tool left open would otherwise keep the program running after the main window.
-        target->Bind(wxEVT_DESTROY, [this, target](wxWindowDestroyEvent& event) {
-            if (event.GetEventObject() == target) Destroy();
+        // The tool may have been closed first, so the handler holds it by weak reference.
+        target->Bind(wxEVT_DESTROY, [self = wxWeakRef<InspectionFrame>(this),
+                                     target](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == target && self) self->Destroy();
             event.Skip();
         });
     }

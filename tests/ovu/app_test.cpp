@@ -204,6 +204,15 @@ TEST_F(AppInitTest, DebugLevelOpensTheInspectionTool) {
         pump_events();
         EXPECT_FALSE(has_top_level("inspection_tool"));
     }
+
+    // The user may close the tool first; the main window's end must not reach for it then.
+    const auto result = start("/opt/ovu/ovu", 10);
+    shared_ui::find_top_level_by_name("inspection_tool")->Close();
+    pump_events();
+    ASSERT_FALSE(has_top_level("inspection_tool"));
+    result.window->Destroy();
+    pump_events();
+    EXPECT_FALSE(has_top_level(consts::APP_WINDOW_NAME));
 }
 
 }  // namespace
