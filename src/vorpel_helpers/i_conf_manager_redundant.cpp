@@ -1,5 +1,7 @@
 // Removal of the module-table keys that repeat DEFAULT.
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "vorpel_helpers/i_conf_manager.h"
 #include "vorpel_helpers/log.h"
@@ -81,8 +83,23 @@ void remove_redundant_keys(TOMLDocument& conf) {
             }
         }
     }
-    for (const auto& [name, key] : removals) {
-        conf.at(name).as_table().erase(key);
+    // The list holds each table's keys together. Every table is rebuilt once without its
+    // listed keys: erasing them one at a time walks the rest of the table each time, which a
+    // table of many thousand keys turns into minutes.
+    for (std::size_t i = 0; i < removals.size();) {
+        const std::string& name = removals[i].first;
+        std::unordered_set<std::string_view> listed;
+        for (; i < removals.size() && removals[i].first == name; ++i) {
+            listed.insert(removals[i].second);
+        }
+        toml::Table& table = conf.at(name).as_table();
+        toml::Table kept(table.is_inline());
+        for (auto& [key, value] : table) {
+            if (!listed.contains(key)) {
+                kept.append(key, std::move(value));
+            }
+        }
+        table = std::move(kept);
     }
 }
 

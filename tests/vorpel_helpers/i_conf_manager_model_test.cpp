@@ -407,3 +407,20 @@ TEST(IConfRedundant, LoggedValuesHidePasswordsAtAnyDepth) {
         EXPECT_EQ(i_conf::log_value_text(c.key, c.value), c.text) << c.key;
     }
 }
+
+TEST(IConfRedundant, LargeModuleTableIsClearedWithoutQuadraticTime) {
+    // Twenty thousand keys that all repeat DEFAULT: deleting them one by one from the front
+    // took minutes.
+    std::string defaults_text = "[DEFAULT]\n";
+    std::string module_text = "[m]\nown = 1\n";
+    for (int i = 0; i < 20000; ++i) {
+        const std::string line = "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+        defaults_text += line;
+        module_text += line;
+    }
+    auto doc = i_conf::deserialize_conf(defaults_text + module_text + "[n]\nk5 = 5\n");
+    i_conf::remove_redundant_keys(doc);
+    EXPECT_EQ(doc.at("m").as_table().keys(), (std::vector<std::string>{"own"}));
+    EXPECT_TRUE(doc.at("n").as_table().empty());
+    EXPECT_EQ(doc.at("DEFAULT").as_table().size(), 20000u);
+}
