@@ -204,7 +204,8 @@ TEST(TomlParse, RefusesNestingBeyondAnyRealDocumentInsteadOfOverflowingTheStack)
     nested_inline += "1" + std::string(100, '}');
     for (const std::string& text :
          {"[" + dotted(20000) + "]\nx = 1\n", "[[" + dotted(20000) + "]]\n",
-          dotted(20000) + " = 1\n", nested_inline}) {
+          dotted(20000) + " = 1\n", nested_inline,
+          "\xEF\xBB\xBF[" + dotted(400) + "]\n" + dotted(400) + " = 1\n"}) {
         EXPECT_THROW(toml::parse(text), toml::ParseError) << text.substr(0, 40);
     }
     // Odd text in a header is left to the parser's own fault, promptly.

@@ -167,7 +167,11 @@ constexpr std::size_t max_nesting = 512;
 
 class NestingScan {
   public:
-    explicit NestingScan(std::string_view text) : text_(text) {}
+    explicit NestingScan(std::string_view text) : text_(text) {
+        if (text_.starts_with("\xEF\xBB\xBF")) {
+            pos_ = 3;  // a byte-order mark, which toml++ skips too
+        }
+    }
 
     // False when some value may lie deeper than `max_nesting`.
     bool within_limit() {
