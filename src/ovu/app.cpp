@@ -185,6 +185,8 @@ App::App(StartupSteps steps, std::string start_path, int debug, StartupResult& o
       outcome_(outcome) {}
 
 bool App::OnInit() {
+    // The toolkit is up: from here on its messages take its own default target again.
+    delete wxLog::SetActiveTarget(nullptr);
     wxInitAllImageHandlers();
     outcome_ = initialise(steps_, start_path_, debug_);
     return outcome_.run_loop;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <chrono>
 #include <cstdio>
@@ -44,6 +45,22 @@ void flush_logs() {
     for (log::Logger* logger : {&logger(), &logger_photo()})
         for (const auto& handler : logger->handlers()) handler->flush();
 }
+
+// The toolkit's own messages until the application object runs its initialisation: the one
+// that matters is why the toolkit could not start (no display), and showing it in a message box,
+// the toolkit's default, needs that very display and aborts the process instead.
+class ToolkitStartLog : public wxLog {
+  protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+        const std::string text = msg.utf8_string();
+        if (level <= wxLOG_Error)
+            logger().error(text);
+        else if (level == wxLOG_Warning)
+            logger().warning(text);
+        else
+            logger().debug(text);
+    }
+};
 
 // The last resort for an exception nothing caught (for example one leaving a destructor).
 [[noreturn]] void on_terminate() {
@@ -118,6 +135,8 @@ int run_main(int argc, char** argv) {
         const std::string start_path = argc > 0 ? argv[0] : "";
         StartupResult outcome;
         outcome.exit_status = 1;  // stays so when the toolkit cannot start at all
+        // wxEntry owns the log target and hands it back once the toolkit is up (App::OnInit).
+        wxLog::SetActiveTarget(new ToolkitStartLog);
         // wxEntry owns the application object and deletes it at the end.
         wxApp::SetInstance(new App(default_startup_steps(), start_path, g_args.debug, outcome));
         const int loop_status = wxEntry(argc, argv);

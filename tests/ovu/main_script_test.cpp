@@ -104,4 +104,14 @@ TEST(ProgramTest, HelpAndRefusedCommandLinesNeedNoDisplayAndWriteNoLogs) {
     EXPECT_FALSE(std::filesystem::exists(dir / "logs"));
 }
 
+TEST(ProgramTest, WithoutADisplayTheStartFailsWithItsReasonInTheLog) {
+    ASSERT_TRUE(std::filesystem::exists(build_dir() / "ovu")) << "build the ovu target first";
+    TempDir dir;
+    EXPECT_EQ(run_program(dir.path(), ""), 1);
+    const std::string log = read_file(dir / "logs/ovu.log");
+    EXPECT_NE(log.find("Application started v"), std::string::npos);
+    EXPECT_NE(log.find("DISPLAY"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Application exited normally."), std::string::npos);
+}
+
 }  // namespace
