@@ -47,6 +47,50 @@ TEST(ModuleRegistryTest, NewBoxChoicesAndBoxColours) {
     EXPECT_EQ(r.colour_of_class("QTUPanel")->GetColour(), wxColour(255, 201, 222));
 }
 
+TEST(ModuleRegistryTest, TablesHoldTheirValuesAndAgree) {
+    const auto r = build_registry();
+    std::vector<std::string> kinds;
+    for (const auto& [kind, cls] : r.module_map) kinds.push_back(kind);
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"aggr", "lrm", "can", "cam", "qtu", "cus", "efoy", "hist",
+                                        "out", "ocli", "papago", "pic", "rcv", "stat"}));
+    EXPECT_EQ(r.conf_module_map,
+              (ovu::module_registry::Ordered<std::string>{{"aggregation", "aggr"},
+                                                          {"alarm", "lrm"},
+                                                          {"can", "can"},
+                                                          {"camera", "cam"},
+                                                          {"custom", "cus"},
+                                                          {"efoy", "efoy"},
+                                                          {"hysteresis", "hist"},
+                                                          {"output", "out"},
+                                                          {"papago", "papago"},
+                                                          {"picture", "pic"},
+                                                          {"acquisition", "rcv"},
+                                                          {"status", "stat"}}));
+
+    const std::pair<const char*, wxColour> colours[] = {
+        {"Aggregation", wxColour(175, 248, 216)}, {"Alarm", wxColour(255, 171, 171)},
+        {"Can", wxLIGHT_GREY_BRUSH->GetColour()}, {"Camera", wxColour(110, 181, 255)},
+        {"Custom", wxGREY_BRUSH->GetColour()},    {"QTU", wxColour(255, 201, 222)},
+        {"Efoy", wxColour(255, 218, 193)},        {"Hysteresis", wxColour(133, 227, 255)},
+        {"Output", wxColour(231, 255, 172)},      {"Papago", wxColour(225, 50, 250)},
+        {"Picture", wxColour(255, 245, 186)},     {"Receive", *wxWHITE},
+        {"Status", wxColour(213, 170, 255)},
+    };
+    ASSERT_EQ(r.mod_colours.size(), std::size(colours));
+    for (std::size_t i = 0; i < r.mod_colours.size(); ++i) {
+        EXPECT_EQ(r.mod_colours[i].first, colours[i].first);
+        EXPECT_EQ(r.mod_colours[i].second.GetColour(), colours[i].second) << colours[i].first;
+    }
+
+    // Every page class has its box colour under its name without "Panel", and every display
+    // name leads to the class it is taken from.
+    for (const auto& [cls, kind] : r.mod_type_map)
+        EXPECT_TRUE(r.colour_of_class(cls).has_value()) << cls;
+    for (const auto& [display, kind] : r.mod_name_map)
+        EXPECT_EQ(ovu::module_registry::display_name_of_class(r.page_class(kind).name), display);
+}
+
 TEST(ModuleRegistryTest, KindsWithoutTheirPageGetTheCustomPage) {
     auto r = build_registry();
     wxWindow* const parent = nullptr;  // the fakes below make no window

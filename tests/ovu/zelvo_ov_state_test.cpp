@@ -190,6 +190,40 @@ TEST_F(ZelvoOvStateTest, CountriesMissingOneEntryAreResetKeepingCached) {
     EXPECT_EQ(doc.section("Cached").items(), (conf::Table{{"10.0.4.1", "SI-site"}}));
 }
 
+TEST_F(ZelvoOvStateTest, CountryWarningFlagAsksAndNoKeepsTheFilesMapping) {
+    const std::string changed = "[Countries]\n4 = XX\n\n[Cached]\n10.0.4.1 = site\n";
+    for (const int answer : {wxNO, wxYES}) {
+        SCOPED_TRACE(answer == wxYES ? "Yes" : "No");
+        write_file(conf(), ovu_conf("enable_country_warning\n"));
+        write_file(systems(), changed);
+        dialogs->messages.clear();
+        dialogs->answers = {answer};
+        auto& w = open();
+        ASSERT_EQ(captions(), std::vector<wxString>{"Countries mismatch"});
+        EXPECT_EQ(dialogs->messages[0].message,
+                  "Countries mapping in systems.conf is different than default. Reset it?");
+        if (answer == wxNO) {
+            EXPECT_EQ(w.countries, (ovu::TextTable{{"4", "XX"}}));
+            EXPECT_EQ(read_file(systems()), changed);
+        } else {
+            EXPECT_EQ(w.countries.size(), 25u);
+            EXPECT_EQ(read(systems()).section("Cached").items(),
+                      (conf::Table{{"10.0.4.1", "site"}}));
+        }
+        w.Destroy();
+    }
+}
+
+TEST_F(ZelvoOvStateTest, MissingSystemsConfIsMadeWithoutAQuestion) {
+    write_file(conf(), ovu_conf("enable_country_warning\n"));
+    auto& w = open();
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(w.countries.size(), 25u);
+    const auto doc = read(systems());
+    EXPECT_EQ(doc.section("Countries").items().size(), 25u);
+    EXPECT_TRUE(doc.section("Cached").items().empty());
+}
+
 TEST_F(ZelvoOvStateTest, PortSetFollowsTheStoredHardwareGeneration) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "8170"},  // no key: gv4
