@@ -121,7 +121,8 @@ ParseResult parse_args(const std::vector<std::string>& argv, std::string_view pr
             const char letter = arg[1];
             const std::string_view attached = arg.substr(2);
             if (letter == 'h') {
-                if (!attached.empty())
+                // Flags may be joined ("-hd"): help is taken before the options that follow it.
+                if (!attached.empty() && attached[0] != 'h' && attached[0] != 'd')
                     throw Refused{"argument -h/--help: ignored explicit argument '" +
                                   std::string(attached) + "'"};
                 result.action = ParseResult::Action::help;

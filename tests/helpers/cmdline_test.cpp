@@ -38,6 +38,9 @@ TEST(CmdlineTest, DebugLevelForms) {
         {{"--help"}, Action::help, 0},
         {{"-d", "x", "--help"}, Action::refuse, 0},  // the bad value is met first
         {{"--help", "-d", "x"}, Action::help, 0},
+        {{"-hd"}, Action::help, 0},  // joined flags
+        {{"-hdx"}, Action::help, 0},
+        {{"-hx"}, Action::refuse, 0},
     };
     for (const auto& c : cases) {
         std::string shown;
