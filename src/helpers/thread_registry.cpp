@@ -45,7 +45,7 @@ std::uint64_t ThreadRegistry::start(const std::string& name, std::function<void(
     try {
         // Detached: the thread reports its end through the shared state, which is what the
         // end of the program waits on.
-        std::thread([state = state_, id, name, body = std::move(body)] {
+        std::thread([state = state_, id, name, body = std::move(body)]() mutable {
             t_thread_name = name;
             try {
                 body();
@@ -56,6 +56,9 @@ std::uint64_t ThreadRegistry::start(const std::string& name, std::function<void(
                 vorpel_helpers::log::get_logger().error("Thread " + name +
                                                         " ended with an unknown error.");
             }
+            // What the job holds goes before its end is reported: once the end of the program
+            // has seen every job finish, no job's objects may still be torn down beside it.
+            body = nullptr;
             state->finished(id);
         }).detach();
     } catch (...) {

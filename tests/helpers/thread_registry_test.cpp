@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -31,6 +32,21 @@ TEST(ThreadRegistryTest, ListsRunningThreadsByNameAndWaitsBoundedly) {
     EXPECT_TRUE(registry.join_all(5s));
     EXPECT_TRUE(registry.running().empty());
     EXPECT_EQ(helpers::thread_registry::current_thread_name(), "MainThread");
+}
+
+TEST(ThreadRegistryTest, AJobsObjectsAreGoneWhenTheWaitEnds) {
+    ThreadRegistry registry;
+    std::atomic<bool> released{false};
+    struct SlowToRelease {
+        std::atomic<bool>* released;
+        ~SlowToRelease() {
+            std::this_thread::sleep_for(100ms);
+            *released = true;
+        }
+    };
+    registry.start("picture", [held = std::make_shared<SlowToRelease>(&released)] {});
+    EXPECT_TRUE(registry.join_all(5s));
+    EXPECT_TRUE(released);
 }
 
 TEST(ThreadRegistryTest, AnExceptionEndsOnlyItsThread) {
