@@ -46,6 +46,7 @@ TEST_F(LogsTest, LevelsFollowTheCommandLine) {
         EXPECT_EQ(ovu::logger().level(), c.main);
         EXPECT_EQ(handler_levels(ovu::logger()), (std::vector<int>{c.main, c.main}));
         EXPECT_EQ(handler_levels(ovu::logger_photo()), std::vector<int>{c.photo_file});
+        EXPECT_EQ(ovu::logger_photo().level(), c.main);
         EXPECT_FALSE(ovu::logger_photo().propagate());
         TearDown();
     }
