@@ -3,6 +3,7 @@
 // window needs to open, show its pages and close cleanly; replace each one as its full form
 // arrives.
 #include <wx/button.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
@@ -120,7 +121,12 @@ void setup_status_bar(ZelvoOv& ovu) {
     wxBitmap led;
     if (!consts::LEDS().empty()) {
         wxLogNull quiet;  // a missing image leaves the field empty
-        led.LoadFile(to_wx(consts::LEDS().front().second.string()), wxBITMAP_TYPE_ANY);
+        wxImage image(to_wx(consts::LEDS().front().second.string()), wxBITMAP_TYPE_ANY);
+        // The LED images are larger than the LED field; scaled down they are not clipped.
+        constexpr int led_side = consts::LED_SIZE - 3;
+        if (image.IsOk() && (image.GetWidth() > led_side || image.GetHeight() > led_side))
+            image.Rescale(led_side, led_side, wxIMAGE_QUALITY_HIGH);
+        if (image.IsOk()) led = wxBitmap(image);
     }
     auto* led_widget = new wxStaticBitmap(bar, wxID_ANY, led.IsOk() ? led : wxNullBitmap,
                                           wxDefaultPosition, wxDefaultSize, 0, consts::LED);
