@@ -21,7 +21,53 @@ namespace {
 
 std::string errno_text() { return std::strerror(errno); }
 
+[[noreturn]] void fail_read(const fs::path& file, const std::string& why, std::error_code code) {
+    throw ReadError("Cannot read " + file.string() + ": " + why + ".", why, code);
+}
+
+[[noreturn]] void fail_read(const fs::path& file, int error) {
+    fail_read(file, std::strerror(error), std::error_code(error, std::generic_category()));
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
 }  // namespace
+
+std::string read_file(const fs::path& file, std::uintmax_t max_bytes) {
+    // Non-blocking, so that a named pipe in the file's place is refused instead of waited on.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) fail_read(file, errno);
+    const Descriptor guard{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) fail_read(file, errno);
+    // A folder opens and reads as nothing; it must not pass for an empty file.
+    if (S_ISDIR(info.st_mode)) fail_read(file, EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+        fail_read(file, "it is not a regular file",
+                  std::make_error_code(std::errc::invalid_argument));
+    }
+    const auto too_large = [&] {
+        fail_read(file, "it is larger than " + std::to_string(max_bytes) + " bytes",
+                  std::make_error_code(std::errc::file_too_large));
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) too_large();
+
+    // The size is only a hint: some files report none, and a file can grow while it is read.
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail_read(file, errno);
+        if (n == 0) break;
+        if (content.size() + static_cast<std::size_t>(n) > max_bytes) too_large();
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    return content;
+}
 
 void replace_file(const fs::path& file, std::string_view content) {
     std::error_code ec;

@@ -2,8 +2,8 @@
 #include "helpers/conf.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+
+#include "helpers/atomic_file.h"
 
 namespace helpers::conf {
 
@@ -392,12 +392,14 @@ void SettingsDocument::read_file(const PathLike& file) {
                         " cannot be checked: " + ec.message() + ".");
     if (!std::filesystem::is_regular_file(status))
         throw FileError("The settings file " + file.string() + " exists but is not a file.");
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad())
-        throw FileError("The settings file " + file.string() + " exists but cannot be read.");
-    read_string(text.str(), file.string());
+    std::string text;
+    try {
+        text = atomic_file::read_file(file);
+    } catch (const atomic_file::ReadError& e) {
+        throw FileError("The settings file " + file.string() +
+                        " exists but cannot be read: " + e.reason() + ".");
+    }
+    read_string(text, file.string());
 }
 
 std::string SettingsDocument::write_string() const {

@@ -1,11 +1,10 @@
 // Configuration-set files and folders: one TOML document per file, in the library's own layout.
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include "helpers/text_forms.h"
 #include "helpers/atomic_file.h"
+#include "helpers/text_forms.h"
 #include "vorpel_helpers/exceptions.h"
 #include "vorpel_helpers/i_conf_manager.h"
 #include "vorpel_helpers/log.h"
@@ -20,25 +19,12 @@ using toml::Table;
 using toml::Value;
 
 std::string read_text(const fs::path& path) {
-    // A folder opens as a stream that reads nothing; it must not pass for an empty file.
-    if (fs::is_directory(path)) {
-        throw fs::filesystem_error("Cannot read file", path,
-                                   std::make_error_code(std::errc::is_a_directory));
+    try {
+        return helpers::atomic_file::read_file(path);
+    } catch (const helpers::atomic_file::ReadError& e) {
+        throw fs::filesystem_error("Cannot read file", path, e.code());
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw fs::filesystem_error("Cannot open file", path,
-                                   std::error_code(errno, std::generic_category()));
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        throw fs::filesystem_error("Cannot read file", path,
-                                   std::make_error_code(std::errc::io_error));
-    }
-    return buffer.str();
 }
-
 
 bool is_bracketed_table(const Value& value) {
     return value.is_table() && !value.as_table().is_inline();

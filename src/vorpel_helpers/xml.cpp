@@ -6,9 +6,7 @@
 
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include "helpers/atomic_file.h"
@@ -315,16 +313,13 @@ ElementTree::ElementTree(std::string_view root_tag) {
 }
 
 ElementTree ElementTree::parse_file(const std::filesystem::path& path, std::size_t max_bytes) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) throw IOError("Cannot read " + path.string() + ": " + ec.message());
-    if (size > max_bytes) throw IOError("Cannot read " + path.string() + ": file too large");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw IOError("Cannot read " + path.string());
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw IOError("Cannot read " + path.string());
-    return ElementTree(parse_memory(buffer.str(), path.string()));
+    std::string text;
+    try {
+        text = helpers::atomic_file::read_file(path, max_bytes);
+    } catch (const helpers::atomic_file::ReadError& e) {
+        throw IOError(e.what());
+    }
+    return ElementTree(parse_memory(text, path.string()));
 }
 
 ElementTree ElementTree::parse_text(std::string_view text, std::string_view name) {

@@ -43,3 +43,40 @@ TEST(AtomicFile, FailureLeavesTheOldStateAndSaysWhy) {
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
     EXPECT_THROW(replace_file(dir / "missing" / "x.conf", "x"), WriteError);
 }
+
+TEST(AtomicFile, ReadsWholeFilesAndRefusesWhatIsNoReadableFile) {
+    ovu_test::TempDir dir;
+    const std::string big(200000, 'x');  // longer than one read
+    ovu_test::write_file(dir / "big", big);
+    EXPECT_EQ(helpers::atomic_file::read_file(dir / "big"), big);
+    ovu_test::write_file(dir / "empty", "");
+    EXPECT_EQ(helpers::atomic_file::read_file(dir / "empty"), "");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+
+    struct Case {
+        fs::path file;
+        std::uintmax_t max_bytes;
+        std::errc code;
+    };
+    const Case cases[] = {
+        {dir / "missing", helpers::atomic_file::MAX_READ_BYTES,
+         std::errc::no_such_file_or_directory},
+        {dir / "folder", helpers::atomic_file::MAX_READ_BYTES, std::errc::is_a_directory},
+        {dir / "pipe", helpers::atomic_file::MAX_READ_BYTES, std::errc::invalid_argument},
+        {dir / "big", big.size() - 1, std::errc::file_too_large},
+        // Claims no size and grows past the cap while read.
+        {"/proc/self/environ", 1, std::errc::file_too_large},
+        // A regular file whose reading fails at once: never an empty text.
+        {"/proc/self/mem", helpers::atomic_file::MAX_READ_BYTES, std::errc::io_error},
+    };
+    for (const Case& c : cases) {
+        try {
+            helpers::atomic_file::read_file(c.file, c.max_bytes);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const helpers::atomic_file::ReadError& e) {
+            EXPECT_EQ(e.code(), std::make_error_code(c.code)) << c.file << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.file.string()), std::string::npos);
+        }
+    }
+}

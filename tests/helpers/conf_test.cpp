@@ -244,6 +244,8 @@ TEST(SettingsFiles, ReadConfMissingUnreadableAndMalformed) {
 
     fs::create_directory(dir / "folder.conf");
     EXPECT_THROW(read_conf(dir / "folder.conf"), FileError);
+    // A file whose reading fails part-way is an error, not an empty document a save writes back.
+    EXPECT_THROW(read_conf("/proc/self/mem"), FileError);
     write_file(dir / "bad.conf", "no header = 1\n");
     EXPECT_THROW(read_conf(dir / "bad.conf"), FormatError);
     if (!running_as_root()) {

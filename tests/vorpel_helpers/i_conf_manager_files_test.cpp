@@ -207,6 +207,7 @@ TEST(ConfFiles, ReadErrorsAreConfErrorSentences) {
     // A name that exists but is no readable file is the platform's error, not an empty document.
     fs::create_directory(dir / "folder.toml");
     EXPECT_THROW(i_conf::read_conf(dir / "folder.toml"), fs::filesystem_error);
+    EXPECT_THROW(i_conf::read_conf("/proc/self/mem"), fs::filesystem_error);
 }
 
 TEST(ConfFiles, ReadMergesModuleTablesOverDefault) {

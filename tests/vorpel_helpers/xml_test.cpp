@@ -102,6 +102,7 @@ TEST(Xml, ParseFaultsAreTold) {
 
     TempDir dir;
     EXPECT_THROW(xml::ElementTree::parse_file(dir / "missing.xml"), xml::IOError);
+    EXPECT_THROW(xml::ElementTree::parse_file("/proc/self/mem"), xml::IOError);
     ovu_test::write_file(dir / "big.xml", "<a>0123456789</a>");
     EXPECT_THROW(xml::ElementTree::parse_file(dir / "big.xml", 10), xml::IOError);
     EXPECT_EQ(xml::ElementTree::parse_file(dir / "big.xml").root().text(), "0123456789");
