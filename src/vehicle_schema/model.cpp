@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "helpers/text_forms.h"
 #include "shared_ui/strings.h"
 
 namespace vehicle_schema {
@@ -48,7 +49,7 @@ int round_even(double value) {
     const double rounded = std::nearbyint(value);
     if (!(rounded >= INT_MIN && rounded <= INT_MAX)) {
         throw std::range_error("The vehicle schematic cannot use the value " +
-                               std::to_string(value) + " as a pixel measure.");
+                               helpers::text_forms::float_repr(value) + " as a pixel measure.");
     }
     return static_cast<int>(rounded);
 }

@@ -49,7 +49,14 @@ TEST(VehicleModel, RoundsHalvesToEven) {
         {30.5, 30},   {31.5, 32},   {62.5, 62}, {87.5, 88},   {5.1 * 25, 127},
         {-16.5, -16}, {-17.5, -18}, {0.5, 0},   {107.5, 108}, {37.5, 38}};
     for (const auto& [value, expected] : cases) EXPECT_EQ(vs::round_even(value), expected) << value;
-    EXPECT_THROW(vs::round_even(1e300), std::range_error);
+    try {
+        vs::round_even(1e300);
+        ADD_FAILURE() << "1e300 is no pixel measure";
+    } catch (const std::range_error& e) {
+        // The value in its short, locale-free form, not three hundred digits.
+        EXPECT_STREQ(e.what(),
+                     "The vehicle schematic cannot use the value 1e+300 as a pixel measure.");
+    }
     EXPECT_THROW(vs::round_even(std::nan("")), std::range_error);
 }
 
