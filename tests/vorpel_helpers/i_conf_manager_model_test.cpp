@@ -76,6 +76,8 @@ void expect_text_round_trip(const i_conf::TOMLDocument& doc) {
     const i_conf::TOMLDocument back = i_conf::deserialize_conf(bytes);
     EXPECT_TRUE(Value(Table(back)) == Value(Table(doc))) << bytes;
     expect_same_order(doc, back);
+    // Equality lets 5 equal 5.0; the text of what came back shows any change of kind or form.
+    EXPECT_EQ(i_conf::serialize_conf(back), bytes);
 }
 
 }  // namespace
@@ -233,6 +235,7 @@ TEST(IConfText, DocumentsRoundTripWithTheirOrder) {
              "[[arr]]\nx = 1\n[[arr]]\nx = 2\n[m]\nq = 1\n",
              "[m]\nd.z = 1\nd.a = 2\nkey = \"Ørsted \\\"quoted\\\" \\\\ \\t\"\n",
              "[m]\nwin = 'C:\\Users\\new'\nwhen = 2024-01-02T03:04:05Z\n",
+             "[m]\nwhole = 5.0\nzero = 0.0\nsmall = 1e-05\nday = 2024-01-02\nat = 03:04:05\n",
          }) {
         SCOPED_TRACE(text);
         expect_text_round_trip(i_conf::deserialize_conf(text));
