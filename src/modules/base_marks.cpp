@@ -48,10 +48,12 @@ void Base::mark_second_glance(wxBookCtrlBase* notebook, wxWindow* window, bool l
     const std::optional<int> own_tab = get_page_num(notebook);
     if (!own_tab) return;
     if (lane_ctrl && notebook->GetParent() != nullptr) {
-        // The lane notebook sits in a group box of the module page.
+        // The lane notebook sits in a group box of the module page, which is a page of the
+        // modules notebook: that notebook, never one of the same name in another window.
         auto* module_page = dynamic_cast<Base*>(notebook->GetParent()->GetParent());
-        auto* modules =
-            dynamic_cast<wxBookCtrlBase*>(shared_ui::find_top_level_by_name(consts::X_MODULES));
+        auto* modules = module_page != nullptr
+                            ? dynamic_cast<wxBookCtrlBase*>(module_page->GetParent())
+                            : nullptr;
         if (module_page != nullptr && modules != nullptr) {
             if (const auto module_tab = module_page->get_page_num(modules)) {
                 set_tab_square(modules, *module_tab, consts::TAB_YELLOW);

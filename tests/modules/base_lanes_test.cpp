@@ -143,6 +143,18 @@ TEST_F(BaseLanes, OneFlagForALaneMarksEachOfItsSettings) {
     EXPECT_EQ(modules->GetPageImage(0), consts::TAB_YELLOW);
 }
 
+TEST_F(BaseLanes, LaneMarksStayInTheModulesNotebookOfTheirPage) {
+    wxFrame* first_frame = frame;
+    wxNotebook* first_modules = modules;
+    add_page("rcv1", "Entry");
+    SetUp();  // a second main window with a modules notebook of the same name
+    TestPage* page = add_page("rcv1", "Entry");
+    page->add_lane_tab(consts::LANE_MODULES, "3", TOMLTable{{"offset", "7"}}, std::string("x"));
+    EXPECT_EQ(modules->GetPageImage(0), consts::TAB_YELLOW);
+    EXPECT_EQ(first_modules->GetPageImage(0), consts::TAB_GREEN);
+    first_frame->Destroy();
+}
+
 TEST_F(BaseLanes, PageWithoutTabIsNotUnmarked) {
     TestPage* page = add_page("rcv1");
     page->second_glance = {{"port", "x"}};
