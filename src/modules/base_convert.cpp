@@ -351,8 +351,8 @@ namespace {
 std::string module_named_by_label(wxWindow* page, const wxString& label) {
     auto* notebook = dynamic_cast<wxBookCtrlBase*>(page->GetParent());
     if (notebook == nullptr) {
-        notebook = dynamic_cast<wxBookCtrlBase*>(shared_ui::find_window_by_name(
-            wxGetTopLevelParent(page), helpers::consts::X_MODULES));
+        notebook = dynamic_cast<wxBookCtrlBase*>(
+            shared_ui::find_window_by_name(wxGetTopLevelParent(page), helpers::consts::X_MODULES));
     }
     if (notebook != nullptr && !label.empty()) {
         for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
