@@ -160,6 +160,16 @@ StartupResult initialise(const StartupSteps& steps, const std::string& start_pat
         set_icon(*window);
         wxTheApp->SetTopWindow(window);
         window->Show();
+    } catch (const helpers::conf::SettingsError& e) {
+        // A damaged systems.conf: the box names the file and the fault, not only the log.
+        const std::string text =
+            std::string(e.what()) + " Repair or remove the file and start the program again.";
+        main_log().critical(text);
+        if (window != nullptr) window->Destroy();
+        shared_ui::dialogs().message_box(to_wx(text), "Application failed to start!",
+                                         wxOK | wxICON_ERROR, nullptr);
+        result.exit_status = 1;
+        return result;
     } catch (...) {
         const auto described = helpers::exception_report::describe(std::current_exception());
         main_log().critical(helpers::exception_report::full_description(described));

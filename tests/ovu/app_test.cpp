@@ -157,6 +157,18 @@ TEST_F(AppInitTest, UnreadableSettingsFileIsNamedAndEndsTheStart) {
     EXPECT_FALSE(has_top_level(consts::APP_WINDOW_NAME));
 }
 
+TEST_F(AppInitTest, DamagedSystemsConfIsNamedAndEndsTheStart) {
+    write_file(folder / "systems.conf", "[Countries]\n4 = SI\n[Countries]\n");  // twice
+    const auto result = start();
+    EXPECT_FALSE(result.run_loop);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(captions(), std::vector<wxString>{"Application failed to start!"});
+    EXPECT_NE(dialogs->messages[0].message.find((folder / "systems.conf").string()),
+              wxString::npos);
+    pump_events();
+    EXPECT_FALSE(has_top_level(consts::APP_WINDOW_NAME));
+}
+
 TEST_F(AppInitTest, MissingIconIsAWarningOnly) {
     // A program folder whose res/ has everything but the icon.
     std::filesystem::remove(folder / "res");
