@@ -264,9 +264,9 @@ class JsonReader {
 
 TEST(TomlConformance, EveryValidCaseRoundTripsWithValuesAndOrder) {
     const fs::path dir = ovu_test::shared_testdata_dir() / "toml-test" / "valid";
-    if (!fs::is_directory(dir)) {
-        GTEST_SKIP() << "conformance cases not found at " << dir;
-    }
+    // The cases sit beside the repository, as the build and CI lay it out; without them the
+    // round trip would go untested while the run still reports success.
+    ASSERT_TRUE(fs::is_directory(dir)) << "conformance cases not found at " << dir;
     int cases = 0;
     for (const auto& file : fs::recursive_directory_iterator(dir)) {
         if (file.path().extension() != ".toml") {
