@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "helpers/atomic_file.h"
+#include "helpers/text_forms.h"
 
 namespace helpers::conf {
 
@@ -18,13 +19,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -105,7 +99,7 @@ void check_percent_signs(std::string_view key, std::string_view value) {
 }  // namespace
 
 std::optional<bool> boolean_word(std::string_view text) {
-    const std::string w = ascii_lower(text);
+    const std::string w = text_forms::ascii_lower(text);
     if (w == "1" || w == "yes" || w == "true" || w == "on") return true;
     if (w == "0" || w == "no" || w == "false" || w == "off") return false;
     return std::nullopt;
@@ -117,7 +111,7 @@ SettingsDocument::SettingsDocument(KeyCase key_case, bool allow_no_value)
     : key_case_(key_case), allow_no_value_(allow_no_value) {}
 
 std::string SettingsDocument::fold(std::string_view key) const {
-    return key_case_ == KeyCase::folded ? ascii_lower(key) : std::string(key);
+    return key_case_ == KeyCase::folded ? text_forms::ascii_lower(key) : std::string(key);
 }
 
 SettingsDocument::Section* SettingsDocument::find(std::string_view section) {

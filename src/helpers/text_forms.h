@@ -39,4 +39,11 @@ bool is_valid_utf8(std::string_view bytes);
 // The UTF-8 form of Latin-1 bytes.
 std::string latin1_to_utf8(std::string_view bytes);
 
+// `text` with the ASCII letters A-Z in lower case and every other byte as it was. Unlike
+// std::tolower it does not follow the locale.
+std::string ascii_lower(std::string_view text);
+
+// True when both texts are the same but for the letter case of ASCII letters.
+bool equals_ignoring_case(std::string_view a, std::string_view b);
+
 }  // namespace helpers::text_forms

@@ -3,11 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <map>
 #include <mutex>
+
+#include "helpers/text_forms.h"
 
 namespace helpers::update_http {
 
@@ -15,12 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+std::string lower(std::string_view text) { return text_forms::ascii_lower(text); }
 
 std::string trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -120,7 +116,11 @@ std::string encode_url(std::string_view url) {
     std::string out;
     for (const char ch : url) {
         const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || std::string_view(allowed).find(ch) != std::string_view::npos) {
+        // ASCII letters and digits only: std::isalnum follows the locale the GUI sets, and in a
+        // single-byte locale it would pass bytes such as 0xE4 through unencoded.
+        const bool ascii_alnum =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (ascii_alnum || std::string_view(allowed).find(ch) != std::string_view::npos) {
             out += ch;
         } else {
             out += '%';

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <regex>
 
+#include "helpers/text_forms.h"
 #include "vorpel_helpers/exceptions.h"
 
 namespace helpers::update_version {
@@ -27,12 +28,7 @@ const std::regex& version_pattern() {
     return pattern;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+std::string lower(std::string_view text) { return text_forms::ascii_lower(text); }
 
 Number number_or_zero(const std::ssub_match& m) { return m.matched ? Number(m.str()) : Number(); }
 

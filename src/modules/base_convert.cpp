@@ -9,11 +9,11 @@
 #include <wx/timectrl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "helpers/text_forms.h"
 #include "helpers/validators.h"
 #include "modules/base.h"
 #include "shared_ui/find_window.h"
@@ -53,12 +53,7 @@ bool contains(const Keys& keys, std::string_view key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
+using helpers::text_forms::equals_ignoring_case;
 
 // Values that leave a check box unticked; every other value ticks it.
 bool unticks(const std::optional<toml::Value>& value) {

@@ -151,3 +151,12 @@ TEST(TextForms, Utf8CheckAndLatin1) {
     }
     EXPECT_EQ(tf::latin1_to_utf8("Caf\xe9 \xff"), "Caf\xc3\xa9 \xc3\xbf");
 }
+
+TEST(TextForms, AsciiCaseFoldingLeavesOtherBytesAlone) {
+    EXPECT_EQ(tf::ascii_lower("Content-TYPE: Text/HTML; \xC3\x84\xC9"),
+              "content-type: text/html; \xC3\x84\xC9");
+    EXPECT_TRUE(tf::equals_ignoring_case("InFiNiTy", "infinity"));
+    EXPECT_FALSE(tf::equals_ignoring_case("inf", "infinity"));
+    // Only ASCII letters fold, whatever the locale: Latin-1 upper and lower A-umlaut differ.
+    EXPECT_FALSE(tf::equals_ignoring_case("\xC4", "\xE4"));
+}
