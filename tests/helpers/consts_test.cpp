@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "support/test_paths.h"
+#include "vorpel_helpers/log.h"
 
 namespace c = helpers::consts;
 namespace fs = std::filesystem;
@@ -100,7 +102,20 @@ TEST(ConstsInit, UnreadableVersionFileGivesEmptyVersion) {
     TempDir app;
     const std::string not_utf8 = "1.0\xff\xfe";
     write_version(app.path(), not_utf8);
-    ASSERT_NO_THROW(c::init(app.path()));
+    {
+        // The reason goes to the main log, so a damaged installation can be told apart from one
+        // without a version.
+        std::ostringstream log;
+        auto handler = std::make_shared<vorpel_helpers::log::ConsoleHandler>(log);
+        handler->set_format("%(levelname)s %(message)s",
+                            vorpel_helpers::log::DEFAULT_TIME_FORMAT);
+        vorpel_helpers::log::get_logger().add_handler(handler);
+        ASSERT_NO_THROW(c::init(app.path()));
+        vorpel_helpers::log::get_logger().remove_handler(handler);
+        EXPECT_EQ(log.str(), "ERROR The version file " + (app / "res" / "version").string() +
+                                 " cannot be read: it is not UTF-8 text. The version is left "
+                                 "empty.\n");
+    }
     EXPECT_EQ(c::VERSION_FULL(), "");
     EXPECT_EQ(c::APP_WINDOW_TITLE(), "ZeLVO-OV ");
 
