@@ -272,10 +272,14 @@ TEST_F(LogTest, UnconfiguredLoggersPropagateToAncestorHandlers) {
     child.set_level(DEBUG);
     child.info("to the parent only");
     child.error("to both");
+    // The name of the main log file is an ordinary logger below the main one, not the main one.
+    Logger& named_like_the_file = get_logger("ovu");
+    EXPECT_NE(&named_like_the_file, &get_logger());
+    named_like_the_file.error("from ovu");
     get_logger("prop_a").remove_handler(parent_handler);
     get_logger().remove_handler(root_handler);
     EXPECT_EQ(parent_sink->str(), "prop_a.b\nprop_a.b\n");
-    EXPECT_EQ(sink->str(), "prop_a.b:ERROR:to both\n");
+    EXPECT_EQ(sink->str(), "prop_a.b:ERROR:to both\novu:ERROR:from ovu\n");
     EXPECT_EQ(&get_logger("prop_a.b"), &child);
 }
 
