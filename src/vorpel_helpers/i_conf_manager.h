@@ -199,7 +199,8 @@ TOMLDocument read_conf(const PathLike& path);
 
 // The *.toml files directly in the folder `path`, in name order, stem -> read_conf. "downstream"
 // is taken when `downstream`, "global" when `general`, every other stem when `modules`. A
-// folder that does not exist gives an empty set.
+// folder that does not exist gives an empty set; one whose state cannot be told (no access, a
+// loop of links) throws std::filesystem::filesystem_error.
 ConfSet read_confs(const PathLike& path, bool modules = true, bool downstream = false,
                    bool general = false);
 

@@ -161,7 +161,11 @@ TOMLDocument read_conf(const PathLike& path) {
 ConfSet read_confs(const PathLike& path, bool modules, bool downstream, bool general) {
     ConfSet out;
     std::error_code ec;
-    if (!fs::is_directory(path, ec)) return out;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return out;
+    // A folder that cannot even be looked at may well hold configurations: never an empty set.
+    if (!fs::status_known(status)) throw fs::filesystem_error("Cannot read folder", path, ec);
+    if (!fs::is_directory(status)) return out;
     std::vector<fs::path> files;
     for (const auto& item : fs::directory_iterator(path)) {
         if (item.path().extension() == ".toml" && !item.is_directory())

@@ -251,6 +251,8 @@ TEST(ConfFiles, FolderReadingChoosesDocumentsByStem) {
               (Names{"Global", "camera", "downstream", "global"}));
     EXPECT_EQ(names(i_conf::read_confs(dir.path(), false, false, false)), Names{});
     EXPECT_EQ(names(i_conf::read_confs(dir / "missing")), Names{});
+    fs::create_symlink(dir / "loop", dir / "loop");
+    EXPECT_THROW(i_conf::read_confs(dir / "loop"), fs::filesystem_error);
 }
 
 TEST(ConfFiles, FolderWritingKeepsOtherFiles) {
