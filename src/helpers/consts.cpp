@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "helpers/text_forms.h"
 #include "vorpel_helpers/log.h"
 
 namespace helpers::consts {
@@ -46,41 +47,6 @@ const Runtime& runtime() {
 // A longer first line than this is not a version.
 constexpr std::size_t kMaxVersionLine = 4096;
 
-bool valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past the last code point are not UTF-8.
-        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 // The full version from the version file: its first line. A missing file gives the empty
 // version; a file that is there but cannot be read is logged and gives the empty version too,
 // so a damaged installation still starts.
@@ -111,7 +77,7 @@ std::string read_version_file(const fs::path& file) {
         return fail("its first line is too long");
     }
     std::string line = head.substr(0, end);
-    if (!valid_utf8(line)) return fail("it is not UTF-8 text");
+    if (!text_forms::is_valid_utf8(line)) return fail("it is not UTF-8 text");
     return line;
 }
 
