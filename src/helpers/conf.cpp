@@ -41,36 +41,6 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
-// Position of the first byte that is not part of well-formed UTF-8, or npos.
-std::size_t invalid_utf8_at(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 0;
-        unsigned min = 0;
-        if (c < 0x80)
-            len = 1;
-        else if ((c & 0xE0) == 0xC0)
-            len = 2, min = 0x80;
-        else if ((c & 0xF0) == 0xE0)
-            len = 3, min = 0x800;
-        else if ((c & 0xF8) == 0xF0)
-            len = 4, min = 0x10000;
-        else
-            return i;
-        if (i + len > s.size()) return i;
-        unsigned cp = len == 1 ? c : c & (0x7F >> len);
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (len > 1 && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) return i;
-        i += len;
-    }
-    return std::string_view::npos;
-}
-
 // A "%(name)s" reference at the start of `s`: the name and the reference's length.
 std::optional<std::pair<std::string_view, std::size_t>> reference_at(std::string_view s) {
     if (!s.starts_with("%(")) return std::nullopt;
@@ -307,7 +277,7 @@ void SettingsDocument::read_string(std::string_view text, std::string_view sourc
         throw FormatError("The settings in " + std::string(source) + " are not valid: line " +
                           std::to_string(line_no) + " " + what + ".");
     };
-    if (const std::size_t bad = invalid_utf8_at(text); bad != std::string_view::npos) {
+    if (const std::size_t bad = text_forms::invalid_utf8_at(text); bad != std::string_view::npos) {
         const std::size_t line_no =
             1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + bad, '\n'));
         fail(line_no, "holds a byte that is not valid UTF-8 text");

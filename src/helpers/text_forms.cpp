@@ -229,7 +229,7 @@ double round_half_even(double value, int places) {
     return out;
 }
 
-bool is_valid_utf8(std::string_view text) {
+std::size_t invalid_utf8_at(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -249,26 +249,30 @@ bool is_valid_utf8(std::string_view text) {
             len = 4;
             cp = c & 0x07;
         } else {
-            return false;
+            return i;
         }
         if (i + len > text.size()) {
-            return false;
+            return i;
         }
         for (std::size_t k = 1; k < len; ++k) {
             const auto cc = static_cast<unsigned char>(text[i + k]);
             if ((cc & 0xC0) != 0x80) {
-                return false;
+                return i;
             }
             cp = (cp << 6) | (cc & 0x3F);
         }
         // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
         static constexpr unsigned min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
         if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
+            return i;
         }
         i += len;
     }
-    return true;
+    return std::string_view::npos;
+}
+
+bool is_valid_utf8(std::string_view text) {
+    return invalid_utf8_at(text) == std::string_view::npos;
 }
 
 std::string latin1_to_utf8(std::string_view text) {

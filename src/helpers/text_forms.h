@@ -36,6 +36,9 @@ double round_half_even(double value, int places);
 // U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 
+// Position of the first byte that does not start a well-formed UTF-8 sequence, or npos.
+std::size_t invalid_utf8_at(std::string_view bytes);
+
 // The UTF-8 form of Latin-1 bytes.
 std::string latin1_to_utf8(std::string_view bytes);
 
