@@ -150,8 +150,8 @@ TEST(TextForms, Utf8CheckAndLatin1) {
         EXPECT_EQ(tf::is_valid_utf8(c.bytes), c.valid) << c.bytes;
     }
     // The position is that of the first byte of the faulty sequence.
-    EXPECT_EQ(tf::invalid_utf8_at("ab\xC3\xA9c\xE2\x82"), 5u);
-    EXPECT_EQ(tf::invalid_utf8_at("ab\xC3\xA9c"), std::string_view::npos);
+    EXPECT_EQ(tf::invalid_utf8_at("ab\xC3\xA9" "c\xE2\x82"), 5u);
+    EXPECT_EQ(tf::invalid_utf8_at("ab\xC3\xA9" "c"), std::string_view::npos);
     EXPECT_EQ(tf::latin1_to_utf8("Caf\xe9 \xff"), "Caf\xc3\xa9 \xc3\xbf");
 }
 
