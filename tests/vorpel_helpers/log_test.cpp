@@ -26,6 +26,19 @@ std::string mask_times(const std::string& text) {
     return std::regex_replace(std::regex_replace(text, full, "<T>"), console, "<t>");
 }
 
+// True when `stamp` is the local time of some second from `from` to `to` in the layout `format`:
+// the masks above only see the shape, and would let day and month change places.
+bool stamped_between(const std::string& stamp, const char* format, std::time_t from,
+                     std::time_t to) {
+    for (std::time_t t = from; t <= to; ++t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char buf[64];
+        if (std::strftime(buf, sizeof buf, format, &tm) > 0 && stamp == buf) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -96,10 +109,14 @@ TEST(LogLineFormat, PaddingNeverCutsAndBadFormatsAreRefused) {
 
 TEST_F(LogTest, DefaultFileLineLayout) {
     Logger& l = configure("layout_file", file_only(DEBUG));
+    const std::time_t before = std::time(nullptr);
     const auto here = std::source_location::current();
     l.log(25, "hello", here);
     l.log_with_traceback(ERROR, "two\nlines", "Traceback:\n  frame\n", here);
+    const std::time_t after = std::time(nullptr);
     const std::string n = std::to_string(here.line());
+    EXPECT_TRUE(stamped_between(read_file(dir / "logs/layout_file.log").substr(12, 19),
+                                "%Y-%m-%d %H:%M:%S", before, after));
     EXPECT_EQ(mask_times(read_file(dir / "logs/layout_file.log")),
               "layout_file <T> Level 25 [log_test.cpp: " + n + "] hello\n" +
                   "layout_file <T> ERROR    [log_test.cpp: " + n + "] two\nlines\nTraceback:\n" +
@@ -136,10 +153,13 @@ TEST_F(LogTest, ConsoleLayoutsFromPaddingAndLineNumber) {
         o.add_line_number = c.line_number;
         Logger& l = configure("con", o);
         testing::internal::CaptureStderr();
+        const std::time_t before = std::time(nullptr);
         const auto here = std::source_location::current();
         l.warning("msg", here);
+        const std::time_t after = std::time(nullptr);
         const std::string out = testing::internal::GetCapturedStderr();
         remove_handlers(l);
+        EXPECT_TRUE(stamped_between(out.substr(0, 14), "%d.%m %H:%M:%S", before, after)) << out;
         const std::string expected =
             std::regex_replace(c.expected, std::regex("<N>"), std::to_string(here.line()));
         EXPECT_EQ(mask_times(out), expected + "\n") << c.padding;
