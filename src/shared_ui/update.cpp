@@ -1,6 +1,5 @@
 #include "shared_ui/update.h"
 
-#include <cxxabi.h>
 #include <wx/button.h>
 #include <wx/hyperlink.h>
 #include <wx/icon.h>
@@ -11,11 +10,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <typeinfo>
 
+#include "helpers/exception_report.h"
 #include "helpers/update_install.h"
 #include "helpers/update_version.h"
 #include "shared_ui/about.h"
@@ -58,14 +56,6 @@ struct DeferredDestroy {
     void operator()(wxDialog* dialog) const { dialog->Destroy(); }
 };
 using DialogHandle = std::unique_ptr<wxDialog, DeferredDestroy>;
-
-std::string type_name(const std::exception& e) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : typeid(e).name();
-    std::free(demangled);
-    return name;
-}
 
 // Longest failure description a message box shows: a description can quote what the server
 // sent (a reply is up to a megabyte), and the box must still fit on the screen.
@@ -270,7 +260,8 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
     } catch (const std::exception& e) {
         close_windows();
         log.warning("An exception occurred while trying to update. Update aborted.\n" +
-                    type_name(e) + ": " + e.what() + " (while " + step + ")");
+                    helpers::exception_report::describe(std::current_exception()).type + ": " +
+                    e.what() + " (while " + step + ")");
         show_failure("An error has occurred: " + description(e) + ". Update aborted.");
         return false;
     }
