@@ -83,6 +83,8 @@ TEST_F(StatusBarTest, WidgetsLandWhereTheRulesSayAfterEachResize) {
 }
 
 TEST_F(StatusBarTest, AutomaticFieldsCountUpAndRunOut) {
+    // The main window's widgets find the bar by this name.
+    EXPECT_EQ(bar->GetName(), "EnhancedStatusBar");
     for (int i = 0; i < 7; ++i) bar->AddWidget(widget());
     ASSERT_EQ(bar->items().size(), 7u);
     EXPECT_EQ(bar->items()[1].first, 1);
