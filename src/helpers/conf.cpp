@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::string_view DEFAULT_SECTION = "DEFAULT";
 constexpr int MAX_REFERENCE_DEPTH = 10;
+// Limits of one resolved value. Depth alone does not bound the work: ten levels of values that
+// each name the level below a few dozen times, as a hostile update reply can hold, would
+// expand without end.
+constexpr std::size_t MAX_RESOLVED_REFERENCES = 10000;
+constexpr std::size_t MAX_RESOLVED_BYTES = 1024 * 1024;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
@@ -123,6 +128,11 @@ const SettingsDocument::Entry* SettingsDocument::lookup(const Section& section,
 Value SettingsDocument::resolve(const Section& section, const Entry& entry) const {
     if (!entry.value || entry.value->find('%') == std::string::npos) return entry.value;
     std::string out;
+    std::size_t references = 0;
+    const auto too_large = [&] {
+        throw FormatError("The value of " + in_quotes(entry.key) + " in section " +
+                          in_quotes(section.name) + " grows too large through its references.");
+    };
     std::function<void(std::string_view, std::string_view, int)> expand =
         [&](std::string_view key, std::string_view rest, int depth) {
             if (depth > MAX_REFERENCE_DEPTH)
@@ -130,7 +140,9 @@ Value SettingsDocument::resolve(const Section& section, const Entry& entry) cons
                                   in_quotes(section.name) + " refers to itself too deeply.");
             while (!rest.empty()) {
                 const std::size_t p = rest.find('%');
-                out += rest.substr(0, p);
+                const std::string_view literal = rest.substr(0, p);
+                if (out.size() + literal.size() > MAX_RESOLVED_BYTES) too_large();
+                out += literal;
                 if (p == std::string_view::npos) return;
                 rest.remove_prefix(p);
                 if (rest.starts_with("%%")) {
@@ -143,6 +155,7 @@ Value SettingsDocument::resolve(const Section& section, const Entry& entry) cons
                     throw FormatError("The value of " + in_quotes(key) + " in section " +
                                       in_quotes(section.name) + " holds a percent sign that is " +
                                       "neither \"%%\" nor a reference \"%(name)s\".");
+                if (++references > MAX_RESOLVED_REFERENCES) too_large();
                 const std::string name = fold(ref->first);
                 rest.remove_prefix(ref->second);
                 const Entry* target = lookup(section, name);

@@ -164,6 +164,18 @@ TEST(SettingsText, PercentReferencesAndDefaultSection) {
     EXPECT_THROW(doc.set("S", "x", "5% more"), FormatError);
     doc.set("S", "x", "%(own)s and 5%%");
     EXPECT_EQ(doc.get("S", "x"), "1 and 5%");
+
+    // Ten levels that each name the level below thirty times: a few hundred bytes of text, an
+    // endless expansion. Refused, whether the levels hold text or nothing at all.
+    for (const std::string bottom : {"xxxxxxxx", ""}) {
+        std::string text = "[S]\nl0 = " + bottom + "\n";
+        for (int level = 1; level < 10; ++level) {
+            text += "l" + std::to_string(level) + " = ";
+            for (int i = 0; i < 30; ++i) text += "%(l" + std::to_string(level - 1) + ")s";
+            text += "\n";
+        }
+        EXPECT_THROW(parse(text).get("S", "l9"), FormatError) << bottom;
+    }
 }
 
 // ---------------------------------------------------------------- writing and editing
