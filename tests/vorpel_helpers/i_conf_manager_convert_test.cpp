@@ -263,6 +263,7 @@ TEST_F(Convert, ElementRules) {
     EXPECT_EQ(cam.at("c1"), Value(table({{"label", "Second"}, {"story", 2}})));
 
     const auto out = doc("output");
+    EXPECT_EQ(out.keys(), (std::vector<std::string>{"GLOBAL", "DEFAULT", "o1", "o2", "o3"}));
     EXPECT_TRUE(out.at("o1").as_table().empty());
     EXPECT_TRUE(out.at("o2").as_table().empty());
     EXPECT_EQ(out.at("o3"), Value(table({{"port", 9000}, {"max_clients", 2}})));
