@@ -325,16 +325,16 @@ namespace {
 // The old entry points only tell the developer what to use instead.
 TEST(UiMethodsDeprecated, OnlyWarn) {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "t");
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, frame, "b");
+    // Never added to a window, so the test owns it.
+    const auto box = std::make_unique<wxStaticBoxSizer>(wxVERTICAL, frame, "b");
     const size_t children = box->GetStaticBox()->GetChildren().size();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    ui::make_read_only_text_ctrl(box, "Name", "tag", wxString("v"));
+    ui::make_read_only_text_ctrl(box.get(), "Name", "tag", wxString("v"));
     ui::init("name", "file");
 #pragma GCC diagnostic pop
     EXPECT_EQ(box->GetStaticBox()->GetChildren().size(), children);
     EXPECT_EQ(box->GetItemCount(), 0u);
-    delete box;
     frame->Destroy();
 }
 

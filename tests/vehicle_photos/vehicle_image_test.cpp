@@ -121,8 +121,9 @@ class PhotoViewer : public ::testing::Test {
         old_level_ = logging::get_logger("").level();
         logging::get_logger("").set_level(logging::DEBUG);
         logging::get_logger("").add_handler(log_);
-        dialogs_ = new ovu_test::ScriptedDialogs;
-        shared_ui::set_dialogs(std::unique_ptr<shared_ui::Dialogs>(dialogs_));
+        auto dialogs = std::make_unique<ovu_test::ScriptedDialogs>();
+        dialogs_ = dialogs.get();
+        shared_ui::set_dialogs(std::move(dialogs));
         helpers::consts::init(folder_.path());
         vi::load(folder_.path(), 1080);
         vi::current_image.reset();
