@@ -300,7 +300,10 @@ TEST(SettingsFiles, DefaultPathsAreInTheProgramFolder) {
     save_conf(parse("[A]\n"));
     EXPECT_TRUE(fs::exists(dir / "ovu.conf"));
     EXPECT_TRUE(read_conf().has_section("A"));
-    reset_systems_conf();
+    // Remembered addresses go with the reset.
+    write_file(dir / "systems.conf",
+               "[Countries]\r\n4 = XX\r\n\r\n[Cached]\r\n10.0.4.7 = SI_7\r\n\r\n");
+    EXPECT_EQ(reset_systems_conf(), default_countries());
     EXPECT_EQ(read_file(dir / "systems.conf"),
               read_file(ovu_test::data_dir() / "conf/systems.conf"));
     helpers::consts::init(ovu_test::build_dir());
