@@ -107,8 +107,7 @@ TEST(ConstsInit, UnreadableVersionFileGivesEmptyVersion) {
         // without a version.
         std::ostringstream log;
         auto handler = std::make_shared<vorpel_helpers::log::ConsoleHandler>(log);
-        handler->set_format("%(levelname)s %(message)s",
-                            vorpel_helpers::log::DEFAULT_TIME_FORMAT);
+        handler->set_format("%(levelname)s %(message)s", vorpel_helpers::log::DEFAULT_TIME_FORMAT);
         vorpel_helpers::log::get_logger().add_handler(handler);
         ASSERT_NO_THROW(c::init(app.path()));
         vorpel_helpers::log::get_logger().remove_handler(handler);
