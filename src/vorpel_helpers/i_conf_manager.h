@@ -186,6 +186,10 @@ void remove_redundant_keys(TOMLDocument& conf);
 // lists.
 std::string log_value_text(std::string_view key, const toml::Value& value);
 
+// A copy of `value` in which the values of password keys are "***" at any depth, for text that
+// may reach a log or a message box.
+toml::Value masked(const toml::Value& value);
+
 // ------------------------------------------------------------------ configuration-set files
 
 // A configuration set: conf name -> document, in order.

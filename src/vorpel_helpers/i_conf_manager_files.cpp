@@ -198,7 +198,13 @@ void write_conf(TOMLDocument& conf, const PathLike& path, bool sort) {
         toml::parse(text);
     } catch (const toml::ParseError& e) {
         if (inside_quotes(text, e)) {
-            throw ConfError("Could not convert\n:" + text + "\nto TOML format: " + e.what() + ".");
+            // The text is shown and logged: its passwords are masked.
+            TOMLDocument shown;
+            for (const auto& entry : conf) {
+                if (is_bracketed_table(entry.value)) shown.append(entry.key, masked(entry.value));
+            }
+            throw ConfError("Could not convert\n:" + compose(shown, path) +
+                            "\nto TOML format: " + e.what() + ".");
         }
         throw ConfError("Could not write " + path.filename().string() + ": " + e.what() + ".");
     }

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "helpers/text_forms.h"
 #include "vorpel_helpers/i_conf_manager.h"
 #include "vorpel_helpers/log.h"
 
@@ -11,15 +12,12 @@ namespace vorpel_helpers::i_conf_manager {
 namespace {
 
 bool is_password_key(std::string_view key) {
-    std::string lower(key);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower.find("pass") != std::string::npos;
+    return helpers::text_forms::ascii_lower(key).find("pass") != std::string::npos;
 }
 
-// A copy of `value` in which the values of password keys are masked at any depth: a whole
-// table or list logged as one value may hold credentials further down.
+}  // namespace
+
+// A whole table or list logged as one value may hold credentials further down.
 toml::Value masked(const toml::Value& value) {
     if (value.is_table()) {
         toml::Table out(value.as_table().is_inline());
@@ -37,8 +35,6 @@ toml::Value masked(const toml::Value& value) {
     }
     return value;
 }
-
-}  // namespace
 
 std::string log_value_text(std::string_view key, const toml::Value& value) {
     if (is_password_key(key)) {

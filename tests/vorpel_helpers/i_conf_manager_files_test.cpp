@@ -162,10 +162,12 @@ TEST(ConfFiles, MappingsAndEntriesOutsideTables) {
 TEST(ConfFiles, TextThatDoesNotParseBackIsAConfError) {
     TempDir dir;
     i_conf::TOMLDocument doc;
-    doc.append("t", table({{"bad", std::string("\xff\xfe")}}));
+    doc.append("t", table({{"bad", std::string("\xff\xfe")}, {"passw", "secret"}}));
     write_file(dir / "t.toml", "old");
     const std::string message = conf_error([&] { i_conf::write_conf(doc, dir / "t.toml"); });
-    const std::string head = "Could not convert\n:[t]\nbad = \"\xff\xfe\"\n\n\nto TOML format: ";
+    // The message quotes the text, but never a password.
+    const std::string head =
+        "Could not convert\n:[t]\nbad = \"\xff\xfe\"\npassw = \"***\"\n\n\nto TOML format: ";
     EXPECT_EQ(message.substr(0, head.size()), head) << message;
     EXPECT_EQ(message.back(), '.');
     EXPECT_EQ(read_file(dir / "t.toml"), "old");
