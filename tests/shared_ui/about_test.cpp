@@ -143,15 +143,18 @@ TEST_F(AboutTest, EmptyAuthorsAndSeparateBoxesThatCloseOnTheirOwn) {
     boxes[1]->Close();  // the title bar's close box
     ovu_test::pump_events();
     EXPECT_FALSE(boxes[1]->IsShown());
-    boxes[0]->Show();
-    ovu_test::pump_events();  // mapped again before the key arrives
+    EXPECT_EQ(about_boxes().size(), 2u) << "a closed box is hidden, not destroyed";
+
+    about(frame, "App", "http://c", "1.0", icon(16, 16), AUTHORS);
+    ovu_test::pump_events();
+    wxDialog* third = about_boxes().back();
+    ASSERT_TRUE(third->IsShown());
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(boxes[0]);
-    boxes[0]->GetEventHandler()->ProcessEvent(escape);
+    escape.SetEventObject(third);
+    third->GetEventHandler()->ProcessEvent(escape);
     ovu_test::pump_events();
-    EXPECT_FALSE(boxes[0]->IsShown()) << "Escape ends the box like Close";
-    EXPECT_EQ(about_boxes().size(), 2u) << "a closed box is hidden, not destroyed";
+    EXPECT_FALSE(third->IsShown()) << "Escape ends the box like Close";
 }
 
 TEST_F(AboutTest, UnreadableIconFailsBeforeAnyDialog) {
