@@ -70,7 +70,11 @@ Version Version::parse(std::string_view text) {
     const std::string input(text);
     std::smatch m;
     if (input.size() > MAX_VERSION_TEXT || !std::regex_match(input, m, version_pattern())) {
-        throw vorpel_helpers::exceptions::VersionError("Invalid version: '" + input + "'");
+        // The text may be a server's megabyte reply: the message, which is logged, quotes no
+        // more of it than a version can hold.
+        const std::string quoted =
+            input.size() > MAX_VERSION_TEXT ? input.substr(0, MAX_VERSION_TEXT) + "..." : input;
+        throw vorpel_helpers::exceptions::VersionError("Invalid version: '" + quoted + "'");
     }
     Version v;
     v.epoch = number_or_zero(m[1]);

@@ -38,6 +38,13 @@ TEST(UpdateVersion, TextsThatAreNotVersions) {
                              "1.0+a..b", "2.0rc1x", "1,0"}) {
         EXPECT_THROW(Version::parse(text), vorpel_helpers::exceptions::VersionError) << text;
     }
+    try {
+        Version::parse(std::string(500'000, 'w'));
+        ADD_FAILURE() << "a huge word is no version";
+    } catch (const vorpel_helpers::exceptions::VersionError& e) {
+        EXPECT_LT(std::string(e.what()).size(), 300u) << "the message quotes only the start";
+        EXPECT_TRUE(std::string(e.what()).starts_with("Invalid version: 'www"));
+    }
 }
 
 TEST(UpdateVersion, OrderFollowsTheChain) {
