@@ -189,7 +189,8 @@ void set_time(wxTimePickerCtrl* picker, const std::string& key,
 int whole_log_level(const toml::Value& value) {
     std::optional<std::int64_t> level;
     if (value.is_integer()) level = value.as_integer();
-    if (value.is_float() && std::isfinite(value.as_float())) {
+    // Only a float within the int range is cut toward zero; converting a larger one is undefined.
+    if (value.is_float() && std::fabs(value.as_float()) < 2147483648.0) {
         level = static_cast<std::int64_t>(value.as_float());  // cut toward zero
     }
     if (value.is_string()) level = validators::parse_whole_number(value.as_string());

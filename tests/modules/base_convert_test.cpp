@@ -170,6 +170,25 @@ TEST_F(BaseConvert, IgnoredKeysAreNeitherSetNorKeptNorWritten) {
     EXPECT_TRUE(page->unused_tags().empty());
 }
 
+TEST_F(BaseConvert, LogLevelIsReadAsAWholeNumber) {
+    TestPage* page = add_page("rcv1");
+    const std::vector<std::pair<toml::Value, int>> cases = {
+        {10, 10}, {" 15 ", 15}, {"+5", 5}, {25.9, 25}, {-5.5, -5}};
+    for (const auto& [value, level] : cases) {
+        page->init(TOMLTable{{"log_level", value}}, {});
+        EXPECT_EQ(page->i_log_level, level) << toml::write_value(value);
+    }
+    for (const toml::Value& bad : {toml::Value("abc"), toml::Value("1.5"), toml::Value(1e30),
+                                   toml::Value(NAN), toml::Value(-INFINITY)}) {
+        page->i_log_level = 20;
+        EXPECT_THROW(page->init(TOMLTable{{"count", 7}, {"log_level", bad}, {"port", 9}}, {}),
+                     modules::base::InitError)
+            << toml::write_value(bad);
+        EXPECT_EQ(page->i_log_level, 20);
+        EXPECT_EQ(text_of(page, "count"), "7") << "set before the failure";
+    }
+}
+
 TEST_F(BaseConvert, ListFromATableSurvivesARoundTrip) {
     TestPage* page = add_page("rcv1");
     page->init(TOMLTable{{"offsets", toml::Array{3, 4, 5}}}, {});
