@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -264,9 +265,16 @@ class JsonReader {
 
 TEST(TomlConformance, EveryValidCaseRoundTripsWithValuesAndOrder) {
     const fs::path dir = ovu_test::shared_testdata_dir() / "toml-test" / "valid";
-    // The cases sit beside the repository, as the build and CI lay it out; without them the
-    // round trip would go untested while the run still reports success.
-    ASSERT_TRUE(fs::is_directory(dir)) << "conformance cases not found at " << dir;
+    // The cases sit beside the repository, as CI lays it out. There they must be found, or the
+    // round trip would go untested while the run still reports success; a plain clone without
+    // them skips the test and says so.
+    if (!fs::is_directory(dir)) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true") {
+            FAIL() << "conformance cases not found at " << dir;
+        }
+        GTEST_SKIP() << "conformance cases not found at " << dir;
+    }
     int cases = 0;
     for (const auto& file : fs::recursive_directory_iterator(dir)) {
         if (file.path().extension() != ".toml") {
