@@ -199,6 +199,9 @@ struct Conversion {
         try {
             tree = xml::ElementTree::parse_file(path);
         } catch (const xml::IOError&) {
+            // A file that is there but cannot be read keeps its own reason.
+            std::error_code ec;
+            if (fs::exists(path, ec) || ec) throw;
             throw xml::IOError("ZeLVO-I v4 version configuration file not found at " +
                                path.string() + "!");
         } catch (const xml::ParseError& e) {

@@ -145,6 +145,15 @@ TEST_F(Convert, FaultsEndTheConversionBeforeAnythingIsWritten) {
         EXPECT_STREQ(e.what(), "ZeLVO-I v4 version configuration file not found at conf/conf.xml!");
     }
     EXPECT_FALSE(fs::exists(dir / "confs"));
+    // A file that is there but cannot be read is not reported as missing.
+    fs::create_directories(dir / "conf" / "folder.xml");
+    try {
+        i_conf::convert_conf("site", "conf/folder.xml");
+        ADD_FAILURE() << "no error";
+    } catch (const vorpel_helpers::xml::IOError& e) {
+        EXPECT_EQ(std::string(e.what()).find("not found"), std::string::npos) << e.what();
+    }
+    fs::remove(dir / "conf" / "folder.xml");
 
     const struct {
         std::string xml;
