@@ -65,6 +65,9 @@ TEST(TomlTable, KeepsOrderAppendsReplacesInPlaceAndErases) {
     EXPECT_EQ(t.find("z"), nullptr);
     EXPECT_THROW(t.at("z"), toml::KeyNotFoundError);
     EXPECT_THROW(t.at("m").as_string(), toml::TypeError);
+    // What a file's content causes is a runtime error for the command boundaries.
+    EXPECT_THROW(t.at("z"), std::runtime_error);
+    EXPECT_THROW(t.at("m").as_string(), std::runtime_error);
     EXPECT_EQ(t.keys(), (std::vector<std::string>{"a", "m", "new"}));
     EXPECT_EQ(t.at("new"), Value(true));
     t.set("z", 4);

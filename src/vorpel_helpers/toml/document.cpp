@@ -9,7 +9,7 @@ DuplicateKeyError::DuplicateKeyError(const std::string& key)
     : std::runtime_error("Key \"" + key + "\" already exists."), key_(key) {}
 
 KeyNotFoundError::KeyNotFoundError(const std::string& key)
-    : std::out_of_range("Key \"" + key + "\" does not exist."), key_(key) {}
+    : std::runtime_error("Key \"" + key + "\" does not exist."), key_(key) {}
 
 namespace {
 std::string with_position(const std::string& description, std::size_t line, std::size_t column) {

@@ -35,8 +35,9 @@ class DuplicateKeyError : public std::runtime_error {
     std::string key_;
 };
 
-// Looking up a key that the table does not hold.
-class KeyNotFoundError : public std::out_of_range {
+// Looking up a key that the table does not hold. Like every fault a file's content can cause,
+// a runtime error, so command boundaries that catch those report it.
+class KeyNotFoundError : public std::runtime_error {
   public:
     explicit KeyNotFoundError(const std::string& key);
     const std::string& key() const { return key_; }
@@ -45,10 +46,10 @@ class KeyNotFoundError : public std::out_of_range {
     std::string key_;
 };
 
-// Reading a value as a kind it does not have.
-class TypeError : public std::logic_error {
+// Reading a value as a kind it does not have (a file can hold any kind under any key).
+class TypeError : public std::runtime_error {
   public:
-    using std::logic_error::logic_error;
+    using std::runtime_error::runtime_error;
 };
 
 // A text that is not valid TOML. `kind` tells the faults apart that callers report differently.
