@@ -80,6 +80,17 @@ std::optional<std::string> newest_channel(const StartupSteps& steps) {
     return std::nullopt;
 }
 
+// Start-up cannot go on: `logged` goes to the main log, `shown` into the box, and the program
+// ends with status 1.
+StartupResult failed_start(const std::string& logged, const std::string& shown) {
+    main_log().critical(logged);
+    shared_ui::dialogs().message_box(to_wx(shown), "Application failed to start!",
+                                     wxOK | wxICON_ERROR, nullptr);
+    StartupResult result;
+    result.exit_status = 1;
+    return result;
+}
+
 void set_icon(ZelvoOv& window) {
     const std::string file = consts::ICON().string();
     wxImage image;
@@ -131,11 +142,7 @@ StartupResult initialise(const StartupSteps& steps, const std::string& start_pat
         const std::string text = "The settings file " + consts::CONF().string() +
                                  " cannot be read: " + e.what() +
                                  " Repair or remove it and start the program again.";
-        main_log().critical(text);
-        shared_ui::dialogs().message_box(to_wx(text), "Application failed to start!",
-                                         wxOK | wxICON_ERROR, nullptr);
-        result.exit_status = 1;
-        return result;
+        return failed_start(text, text);
     }
 
     bool update = true;
@@ -164,21 +171,13 @@ StartupResult initialise(const StartupSteps& steps, const std::string& start_pat
         // A damaged systems.conf: the box names the file and the fault, not only the log.
         const std::string text =
             std::string(e.what()) + " Repair or remove the file and start the program again.";
-        main_log().critical(text);
         if (window != nullptr) window->Destroy();
-        shared_ui::dialogs().message_box(to_wx(text), "Application failed to start!",
-                                         wxOK | wxICON_ERROR, nullptr);
-        result.exit_status = 1;
-        return result;
+        return failed_start(text, text);
     } catch (...) {
         const auto described = helpers::exception_report::describe(std::current_exception());
-        main_log().critical(helpers::exception_report::full_description(described));
         if (window != nullptr) window->Destroy();
-        shared_ui::dialogs().message_box("Fatal error occurred. Consult log for more information.",
-                                         "Application failed to start!", wxOK | wxICON_ERROR,
-                                         nullptr);
-        result.exit_status = 1;
-        return result;
+        return failed_start(helpers::exception_report::full_description(described),
+                            "Fatal error occurred. Consult log for more information.");
     }
 
     if (debug <= vorpel_helpers::log::DEBUG) (new InspectionFrame(window))->Show();
