@@ -65,6 +65,17 @@ bool source_is_zelvo(wxWindow* typ) {
     return false;
 }
 
+// The lane notebook found under a page by its name; a page without it is a programming error.
+wxBookCtrlBase* lane_notebook(wxWindow* found, const std::string& module_name,
+                              std::string_view notebook_name) {
+    auto* notebook = dynamic_cast<wxBookCtrlBase*>(found);
+    if (notebook == nullptr) {
+        throw std::runtime_error("The module " + module_name + " has no lane notebook " +
+                                 std::string(notebook_name) + ".");
+    }
+    return notebook;
+}
+
 }  // namespace
 
 bool Base::lane_guard() {
@@ -100,11 +111,7 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
                         const LaneGlance& second_glance_of_lane) {
     if (!lane_guard()) return;
     if (source_is_zelvo(find_control(consts::X0_TYP))) return;
-    auto* notebook = dynamic_cast<wxBookCtrlBase*>(find_control(notebook_name));
-    if (notebook == nullptr) {
-        throw std::runtime_error("The module " + name + " has no lane notebook " +
-                                 std::string(notebook_name) + ".");
-    }
+    wxBookCtrlBase* notebook = lane_notebook(find_control(notebook_name), name, notebook_name);
     const auto lane = validators::parse_whole_number(num);
     if (!lane) {
         throw std::invalid_argument("The lane number \"" + std::string(num) +
@@ -142,11 +149,7 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
 
 void Base::remove_lane_tab(std::string_view notebook_name, std::string_view num) {
     if (!lane_guard()) return;
-    auto* notebook = dynamic_cast<wxBookCtrlBase*>(find_control(notebook_name));
-    if (notebook == nullptr) {
-        throw std::runtime_error("The module " + name + " has no lane notebook " +
-                                 std::string(notebook_name) + ".");
-    }
+    wxBookCtrlBase* notebook = lane_notebook(find_control(notebook_name), name, notebook_name);
     const wxString lane_label = "Lane " + to_wx(num);
     for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
         if (notebook->GetPageText(i) == lane_label) {
