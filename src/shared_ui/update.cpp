@@ -204,22 +204,24 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
         }
         {
             std::ofstream out(installer, std::ios::binary | std::ios::trunc);
-            if (!out)
-                throw std::runtime_error("The file " + installer.string() + " cannot be written");
+            const auto check_written = [&] {
+                if (!out) {
+                    throw std::runtime_error("The file " + installer.string() +
+                                             " cannot be written");
+                }
+            };
+            check_written();
             std::uint64_t pieces = 0;
             download.read_body([&](std::string_view piece) {
                 out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                if (!out)
-                    throw std::runtime_error("The file " + installer.string() +
-                                             " cannot be written");
+                check_written();
                 ++pieces;
                 progress->update(install::progress_value(pieces, maximum),
                                  install::progress_message(pieces, size_kb));
             });
             progress.reset();
             out.close();
-            if (!out)
-                throw std::runtime_error("The file " + installer.string() + " cannot be written");
+            check_written();
         }
 
         step = "testing the installer's digest";
