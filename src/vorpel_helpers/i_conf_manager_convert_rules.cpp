@@ -7,6 +7,7 @@
 
 #include "helpers/consts.h"
 #include "helpers/text_forms.h"
+#include "helpers/validators.h"
 #include "vorpel_helpers/i_conf_manager.h"
 #include "vorpel_helpers/i_conf_manager_convert.h"
 
@@ -30,15 +31,6 @@ constexpr std::array<std::string_view, 10> DROPPED_TAGS{
     "recv_buffer_size", "reclassify_by_ff_start", "reclassify_by_ff_end",
     "mp_mode"};
 
-std::string strip(std::string_view text) {
-    const auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
-
 std::string shown(const std::optional<std::string>& text) { return text ? *text : "None"; }
 
 std::int64_t integer_of(const std::optional<std::string>& text, const ModuleContext& ctx,
@@ -57,11 +49,6 @@ double float_of(const std::optional<std::string>& text, const ModuleContext& ctx
     }
     throw std::runtime_error("Cannot convert " + ctx.name + ":" + std::string(tag) + ": " +
                              shown(text) + " is not a number.");
-}
-
-bool only_digits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // ------------------------------------------------------------------ elements with sub-elements
@@ -185,7 +172,7 @@ std::optional<std::string> convert_structured(const ModuleContext& ctx,
             // Only the rules above give a sub-element without text a meaning.
             throw std::runtime_error("Cannot convert " + ctx.name + ":" + tag + ": " + el_tag +
                                      " has no text.");
-        } else if (el_tag == "lane" && !strip(*text).empty()) {
+        } else if (el_tag == "lane" && !helpers::validators::strip_blanks(*text).empty()) {
             const auto attributes = el.attributes();
             if (attributes.empty()) {
                 data.set(*text, Value(true));
@@ -194,7 +181,7 @@ std::optional<std::string> convert_structured(const ModuleContext& ctx,
                 for (const auto& [name, value] : attributes) data.set(value, Value(number));
             }
             key = tag;
-        } else if (!strip(*text).empty()) {
+        } else if (!helpers::validators::strip_blanks(*text).empty()) {
             ctx.logger.warning("Parsing of sub-tags not implemented for non-lane tags such as " +
                                kind + "/" + tag + "/" + el_tag + ".");
         }
@@ -259,7 +246,7 @@ std::optional<Value> typed_by_default(const ModuleContext& ctx, const std::strin
         ctx.logger.warning("Skipping empty tag " + tag + ".");
         return std::nullopt;
     }
-    if (only_digits(*text)) return Value(integer_of(text, ctx, tag));
+    if (helpers::validators::is_digits(*text)) return Value(integer_of(text, ctx, tag));
     if (const auto f = helpers::text_forms::parse_float(*text)) return Value(*f);
     return Value(*text);
 }
