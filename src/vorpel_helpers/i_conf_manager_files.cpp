@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "helpers/atomic_file.h"
-#include "helpers/text_forms.h"
 #include "vorpel_helpers/exceptions.h"
 #include "vorpel_helpers/i_conf_manager.h"
 #include "vorpel_helpers/log.h"
@@ -53,13 +52,9 @@ std::string list_form(const toml::Array& list) {
     return out + "]";
 }
 
+// Lists have a form of their own; every other value is written in its TOML notation.
 std::string value_form(const Value& value) {
-    if (value.is_bool()) return value.as_bool() ? "true" : "false";
-    if (value.is_string()) return toml::quote_basic_string(value.as_string());
-    if (value.is_integer()) return std::to_string(value.as_integer());
-    if (value.is_float()) return helpers::text_forms::float_repr(value.as_float());
     if (value.is_array()) return list_form(value.as_array());
-    // Dates and tables below the unfolded level: their TOML notation.
     return toml::write_value(value);
 }
 
