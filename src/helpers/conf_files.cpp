@@ -1,11 +1,5 @@
 // The two settings files on disk: reading, saving, defaults and the start-up checks.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 
 #include "helpers/atomic_file.h"
@@ -41,19 +35,6 @@ Table text_table(const Pairs& pairs) {
 bool is_existing_file(const fs::path& file) {
     std::error_code ec;
     return fs::is_regular_file(fs::status(file, ec));
-}
-
-
-[[noreturn]] void save_failed(const fs::path& file, const std::string& why) {
-    throw FileError("Cannot save the settings file " + file.string() + ": " + why + ".");
-}
-
-void replace_file(const fs::path& file, const std::string& content) {
-    try {
-        helpers::atomic_file::replace_file(file, content);
-    } catch (const helpers::atomic_file::WriteError& e) {
-        save_failed(file, e.reason());
-    }
 }
 
 Table multi_defaults() {
@@ -96,7 +77,12 @@ SettingsDocument read_conf(const PathLike& file_name) {
 void save_conf(const SettingsDocument& conf) { save_conf(conf, consts::CONF()); }
 
 void save_conf(const SettingsDocument& conf, const PathLike& file_name) {
-    replace_file(file_name, conf.write_string());
+    try {
+        atomic_file::replace_file(file_name, conf.write_string());
+    } catch (const atomic_file::WriteError& e) {
+        throw FileError("Cannot save the settings file " + file_name.string() + ": " + e.reason() +
+                        ".");
+    }
 }
 
 void add_default_tags(SettingsDocument& conf, const TagTable& all_tags) {
