@@ -155,15 +155,14 @@ wxBoxSizer* make_check_box(wxWindow* module, wxStaticBoxSizer* box, const wxStri
                                  validator_or_default(options.validator), to_wx(tag));
     if (!options.tool_tip.empty()) check->SetToolTip(options.tool_tip);
     check->SetValue(options.value);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* row = nullptr;
     if (options.no_static_text) {
         check->SetLabelText(name);  // an ampersand is shown, not taken as a mnemonic
+        row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(check, sizer_flags_data_10);
     } else {
-        row->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, name, wxDefaultPosition,
-                                  wxDefaultSize, 0, caption_name(tag)),
-                 sizer_flags_label);
+        row = caption_row(box, name, tag, check, sizer_flags_data_10);
     }
-    row->Add(check, sizer_flags_data_10);
     bind_if(module, wxEVT_CHECKBOX, handler, check);
     return row;
 }
