@@ -19,8 +19,6 @@ bool is_blank(char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 using text_forms::equals_ignoring_case;
 
 std::string_view drop_sign(std::string_view text) {
@@ -134,8 +132,8 @@ std::optional<double> parse_decimal_number(std::string_view text) {
     body = drop_sign(body);
     const double sign = negative ? -1.0 : 1.0;
     if (is_special_float_word(body)) {
-        return lower(body.front()) == 'n' ? std::numeric_limits<double>::quiet_NaN()
-                                          : sign * std::numeric_limits<double>::infinity();
+        return equals_ignoring_case(body, "nan") ? std::numeric_limits<double>::quiet_NaN()
+                                                 : sign * std::numeric_limits<double>::infinity();
     }
     double value = 0.0;
     const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
@@ -216,14 +214,8 @@ std::string value_text(const toml::Value& value) {
     switch (value.type()) {
         case toml::Type::String:
             return value.as_string();
-        case toml::Type::Integer:
-            return std::to_string(value.as_integer());
-        case toml::Type::Float:
-            return text_forms::float_repr(std::get<double>(value.storage()));
         case toml::Type::Boolean:
             return text_forms::bool_text(value.as_bool());
-        case toml::Type::DateTime:
-            return value.as_datetime().text();
         case toml::Type::Array: {
             std::string joined;
             bool first = true;
@@ -234,10 +226,10 @@ std::string value_text(const toml::Value& value) {
             }
             return joined;
         }
-        case toml::Type::Table:
+        default:
+            // Numbers, dates and tables: their TOML notation.
             return toml::write_value(value);
     }
-    return {};
 }
 
 }  // namespace helpers::validators
