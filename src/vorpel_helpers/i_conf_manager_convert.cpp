@@ -166,12 +166,7 @@ struct Conversion {
 
     void add_communication() {
         if (find_conf(confs, MOD_COMM) != nullptr) return;
-        TOMLDocument doc;
-        Table& global = doc.append(SEC_GLOBAL, Value(Table())).as_table();
-        _dict_to_toml(global, Table{{GLOBAL_SITE_ID, Value(site)},
-                                    {GLOBAL_DEVICE_ID, Value(get_id(device_hash))}});
-        Table& defaults_table = doc.append(SEC_DEFAULT, Value(Table())).as_table();
-        _dict_to_toml(defaults_table, *find_entry(default_keys, KIND_COMM));
+        TOMLDocument doc = init_toml(site, *find_entry(default_keys, KIND_COMM), device_hash);
         doc.append("comm_default", Value(Table()));
         confs.emplace_back(MOD_COMM, std::move(doc));
     }
