@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "helpers/exception_report.h"
+#include "helpers/text_forms.h"
 #include "helpers/update_install.h"
 #include "helpers/update_version.h"
 #include "shared_ui/about.h"
@@ -61,10 +62,22 @@ using DialogHandle = std::unique_ptr<wxDialog, DeferredDestroy>;
 // sent (a reply is up to a megabyte), and the box must still fit on the screen.
 constexpr std::size_t MAX_SHOWN_DESCRIPTION = 300;
 
-// The failure's description without a closing full stop, for a sentence that goes on.
+// The failure's description without a closing full stop, for a sentence that goes on. A
+// quote of the server's bytes may end inside a character (or hold no text at all); the box
+// shows what comes before that, since a message that is not UTF-8 would show nothing.
 std::string description(const std::exception& e) {
     std::string text = e.what();
-    if (text.size() > MAX_SHOWN_DESCRIPTION) text = text.substr(0, MAX_SHOWN_DESCRIPTION) + "...";
+    bool shortened = false;
+    if (text.size() > MAX_SHOWN_DESCRIPTION) {
+        text.resize(MAX_SHOWN_DESCRIPTION);
+        shortened = true;
+    }
+    if (const std::size_t bad = helpers::text_forms::invalid_utf8_at(text);
+        bad != std::string::npos) {
+        text.resize(bad);
+        shortened = true;
+    }
+    if (shortened) text += "...";
     while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
     return text;
 }

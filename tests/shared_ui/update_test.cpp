@@ -364,6 +364,19 @@ TEST_F(UpdateTest, FailuresEndInOneMessageAndFalse) {
         warnings[0].starts_with("An exception occurred while trying to update. Update aborted.\n"));
 }
 
+TEST_F(UpdateTest, FailureQuotingACutCharacterStillShowsItsMessage) {
+    // The quoted version is cut at a byte count that falls inside a three-byte character.
+    std::string word;
+    for (int i = 0; i < 1000; ++i) word += "\xE2\x82\xAC";
+    server.set_check("stable", {200, ovu_test::update_ini(word)});
+    EXPECT_FALSE(check());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const std::string shown = shared_ui::from_wx(dialogs->messages[0].message);
+    EXPECT_TRUE(shown.starts_with("An error has occurred: Invalid version: '\xE2\x82\xAC"))
+        << shown;
+    EXPECT_TRUE(shown.ends_with("\xE2\x82\xAC. Update aborted.")) << shown;
+}
+
 TEST_F(UpdateTest, ProgressCountsWholeKilobytes) {
     const struct {
         std::size_t bytes;
