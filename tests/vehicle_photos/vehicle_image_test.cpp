@@ -1,7 +1,6 @@
 #include "vehicle_photos/vehicle_image.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
@@ -61,24 +60,16 @@ wxColour colour_of(Tint tint) {
     }
 }
 
-// A program folder of its own with the placeholder picture and a picture cache. Its name holds
-// no "p" or "n" followed by a digit, so it can never look like a story.
+// A program folder of its own with the placeholder picture and a picture cache. Story markers
+// are only looked for in file names, so the folder's random name never reads as one.
 class ProgramFolder {
   public:
-    ProgramFolder() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("ovu-photos-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(path_);
+    ProgramFolder() : path_(dir_.path()) {
         fs::create_directories(path_ / "vehicle_photos" / "res");
         fs::copy_file(ovu_test::source_dir() / "src" / "vehicle_photos" / "res" / "no_image.png",
                       path_ / "vehicle_photos" / "res" / "no_image.png");
         cache_ = path_ / "img_cache" / "generic" / "2026-12-17-10-mm-ss";
         fs::create_directories(cache_);
-    }
-    ~ProgramFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
     }
     const fs::path& path() const { return path_; }
     const fs::path& cache() const { return cache_; }
@@ -97,6 +88,7 @@ class ProgramFolder {
     }
 
   private:
+    ovu_test::TempDir dir_;
     fs::path path_, cache_;
 };
 
