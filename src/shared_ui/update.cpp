@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 
@@ -67,17 +68,11 @@ constexpr std::size_t MAX_SHOWN_DESCRIPTION = 300;
 // shows what comes before that, since a message that is not UTF-8 would show nothing.
 std::string description(const std::exception& e) {
     std::string text = e.what();
-    bool shortened = false;
-    if (text.size() > MAX_SHOWN_DESCRIPTION) {
-        text.resize(MAX_SHOWN_DESCRIPTION);
-        shortened = true;
-    }
+    text.resize(std::min(text.size(), MAX_SHOWN_DESCRIPTION));
     if (const std::size_t bad = helpers::text_forms::invalid_utf8_at(text);
         bad != std::string::npos) {
         text.resize(bad);
-        shortened = true;
     }
-    if (shortened) text += "...";
     while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
     return text;
 }
