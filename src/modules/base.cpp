@@ -24,8 +24,9 @@ constexpr char PAGE_LOG_FORMAT[] =
 
 log::Logger* make_page_logger(const std::string& name) {
     if (name.empty()) return nullptr;  // never the main logger: its handlers must stay
+    // No folder of its own: the page writes into the main log's file (logs/ovu.log under the
+    // working folder) through the same shared writer.
     log::InitOptions options;
-    options.folder = consts::APP_PATH() / "logs";
     options.fmt = PAGE_LOG_FORMAT;
     options.to_console = true;
     options.log_to = consts::LOG_MAIN;

@@ -45,14 +45,14 @@ TEST_F(BasePage, PageLoggerIsNamedAfterTheModuleAndLosesOnlyItsOwnHandlers) {
 }
 
 TEST_F(BasePage, PageLoggerWritesIntoTheMainLogFileInThePageFormat) {
-    ovu_test::TempDir program;
-    consts::init(program.path());
+    // The main log lies under the working folder, wherever the program folder is.
+    ovu_test::TempDir working;
     {
+        ovu_test::ScopedCwd cwd(working.path());
         Base page("rcvlog");
         page.logger->critical("hello");
     }
-    consts::init(ovu_test::build_dir());
-    const std::string text = ovu_test::read_file(program / "logs/ovu.log");
+    const std::string text = ovu_test::read_file(working / "logs/ovu.log");
     const std::regex line(
         R"([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} rcvlog {10}CRITICAL \[base_page_test.cpp: [0-9]+\] hello\n)");
     EXPECT_TRUE(std::regex_match(text, line)) << text;
