@@ -181,6 +181,9 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     virtual Keys xml_ignored_tags() const { return {}; }
     virtual Keys toml_alt_behaviour() const { return {}; }
     virtual Keys toml_ignored_tags() const { return {}; }
+    // Keys whose text entry is written to the module table as typed, never typed by trial:
+    // credentials, addresses and serial ports that may look like numbers ("0123", "1").
+    virtual Keys text_keys() const { return {}; }
 
     // The generic workers; an override calls them for everything that is not its own.
     virtual void do_init(const InitArgs& args);

@@ -457,9 +457,11 @@ TOMLTable Base::do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags) 
                 const std::string text =
                     from_wx(dynamic_cast<wxTextEntryBase*>(control)->GetValue());
                 if (text.empty()) break;
-                // A setting whose default is plainly a text stays a text ("0123" is no number).
+                // A text key, or a setting whose default is plainly a text, stays a text
+                // ("0123" is no number).
                 const toml::Value* default_value = defaults.find(key);
-                if (default_value != nullptr && validators::default_keeps_text(*default_value)) {
+                if (contains(text_keys(), key) ||
+                    (default_value != nullptr && validators::default_keeps_text(*default_value))) {
                     table.set(key, text);
                 } else {
                     table.set(key, validators::type_by_trial(text));

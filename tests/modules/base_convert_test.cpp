@@ -156,6 +156,17 @@ TEST_F(BaseConvert, TextDefaultsKeepFieldsTextAndKeysWithoutControlAreDropped) {
     EXPECT_TRUE(typed.at("passw") == toml::Value("3"));
 }
 
+TEST_F(BaseConvert, TextKeysAreWrittenAsTypedWhateverTheirDefault) {
+    TestPage* page = add_page("rcv1");
+    page->defaults = {{"passw", ""}, {"port", "9092"}};
+    page->texts = {consts::X0_PASSWORD};
+    page->init();
+    control<wxTextCtrl>(page, "passw")->SetValue("0123");
+    const TOMLTable table = page->to_toml();
+    EXPECT_TRUE(table.at("passw") == toml::Value("0123"));
+    EXPECT_TRUE(table.at("port") == toml::Value(9092));  // not listed: still typed by trial
+}
+
 TEST_F(BaseConvert, IgnoredKeysAreNeitherSetNorKeptNorWritten) {
     TestPage* page = add_page("rcv1");
     page->ignored_on_init = {"port", "extra"};

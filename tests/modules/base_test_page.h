@@ -107,11 +107,13 @@ class TestPage : public Base {
     std::map<int, wxCheckBox*> lane_boxes;
     Keys ignored_on_init;
     Keys alt_xml, alt_toml;
+    Keys texts;
 
   protected:
     Keys init_ignored_tags() const override { return ignored_on_init; }
     Keys xml_alt_behaviour() const override { return alt_xml; }
     Keys toml_alt_behaviour() const override { return alt_toml; }
+    Keys text_keys() const override { return texts; }
 };
 
 // The main window's share: a frame holding the modules notebook with its tab squares.
