@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: run test deps build clean
+.PHONY: run test deps build clean bench
 
 deps:
 	scripts/install-deps
@@ -18,6 +18,11 @@ run: build
 
 test: build
 	scripts/run-tests $(BUILD)
+
+# Benchmarks (never part of `make test`): an optimised build of their own in build-bench/.
+bench:
+	scripts/install-deps bench
+	scripts/run-bench build-bench
 
 clean:
 	rm -rf $(BUILD)

@@ -2,6 +2,7 @@
 #include "helpers/conf.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "helpers/atomic_file.h"
 #include "helpers/text_forms.h"
@@ -90,15 +91,11 @@ std::string SettingsDocument::fold(std::string_view key) const {
 }
 
 SettingsDocument::Section* SettingsDocument::find(std::string_view section) {
-    for (Section& s : sections_)
-        if (s.name == section) return &s;
-    return nullptr;
+    return sections_.find(section);
 }
 
 const SettingsDocument::Section* SettingsDocument::find(std::string_view section) const {
-    for (const Section& s : sections_)
-        if (s.name == section) return &s;
-    return nullptr;
+    return sections_.find(section);
 }
 
 const SettingsDocument::Section& SettingsDocument::require(std::string_view section) const {
@@ -111,17 +108,10 @@ SettingsDocument::Section& SettingsDocument::require(std::string_view section) {
     throw MissingError("The settings have no section " + in_quotes(section) + ".");
 }
 
-const SettingsDocument::Entry* SettingsDocument::find_entry(const std::vector<Entry>& entries,
-                                                            std::string_view key) {
-    for (const Entry& e : entries)
-        if (e.key == key) return &e;
-    return nullptr;
-}
-
 const SettingsDocument::Entry* SettingsDocument::lookup(const Section& section,
                                                         std::string_view folded_key) const {
-    if (const Entry* e = find_entry(section.entries, folded_key)) return e;
-    return find_entry(defaults_, folded_key);
+    if (const Entry* e = section.entries.find(folded_key)) return e;
+    return defaults_.find(folded_key);
 }
 
 // Resolves "%%" and "%(name)s" references against the same section (and DEFAULT).
@@ -190,13 +180,13 @@ void SettingsDocument::check_entry(std::string_view key, const Value& value) con
     check_percent_signs(key, *value);
 }
 
-void SettingsDocument::set_in(std::vector<Entry>& entries, std::string key, Value value) {
-    for (Entry& e : entries)
-        if (e.key == key) {
-            e.value = std::move(value);
-            return;
-        }
-    entries.push_back(Entry{std::move(key), std::move(value)});
+SettingsDocument::Entry& SettingsDocument::set_in(Entries& entries, std::string key,
+                                                  Value value) {
+    if (Entry* e = entries.find(key)) {
+        e->value = std::move(value);
+        return *e;
+    }
+    return entries.push_back(Entry{std::move(key), std::move(value)});
 }
 
 // ---------------------------------------------------------------- document operations
@@ -231,15 +221,11 @@ void SettingsDocument::add_section(std::string_view section) {
 }
 
 bool SettingsDocument::remove_section(std::string_view section) {
-    const auto it = std::find_if(sections_.begin(), sections_.end(),
-                                 [&](const Section& s) { return s.name == section; });
-    if (it == sections_.end()) return false;
-    sections_.erase(it);
-    return true;
+    return sections_.erase(section);
 }
 
 void SettingsDocument::replace_section(std::string_view section, const Table& table) {
-    std::vector<Entry> entries;
+    Entries entries;
     for (const auto& [key, value] : table) {
         check_entry(key, value);  // every entry checked before anything changes
         set_in(entries, fold(key), value);
@@ -279,8 +265,7 @@ void SettingsDocument::set(std::string_view section, std::string_view key, Value
 
 bool SettingsDocument::remove_option(std::string_view section, std::string_view key) {
     Section& s = require(section);
-    const std::string k = fold(key);
-    return std::erase_if(s.entries, [&](const Entry& e) { return e.key == k; }) > 0;
+    return s.entries.erase(fold(key));
 }
 
 // ---------------------------------------------------------------- text form
@@ -298,10 +283,10 @@ void SettingsDocument::read_string(std::string_view text, std::string_view sourc
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
 
     SettingsDocument work = *this;  // the document changes only when the whole text is valid
-    std::vector<Entry>* current = nullptr;
+    Entries* current = nullptr;
     std::string current_name;
-    std::vector<std::string> seen_sections;
-    std::vector<std::string> seen_keys;  // of the current section, in this text
+    std::unordered_set<std::string> seen_sections;
+    std::unordered_set<std::string> seen_keys;  // of the current section, in this text
     Entry* last = nullptr;               // the entry a continuation line extends
     std::size_t last_indent = 0;
 
@@ -326,16 +311,16 @@ void SettingsDocument::read_string(std::string_view text, std::string_view sourc
             if (close == std::string_view::npos) fail(line_no, "opens a section without \"]\"");
             const std::string name(content.substr(1, close - 1));
             if (name.empty()) fail(line_no, "opens a section without a name");
-            if (std::find(seen_sections.begin(), seen_sections.end(), name) != seen_sections.end())
+            if (!seen_sections.insert(name).second)
                 fail(line_no, "repeats the section " + in_quotes(name));
-            seen_sections.push_back(name);
             seen_keys.clear();
             current_name = name;
             if (name == DEFAULT_SECTION) {
                 current = &work.defaults_;
             } else {
-                if (!work.find(name)) work.sections_.push_back(Section{name, {}});
-                current = &work.find(name)->entries;
+                Section* section = work.find(name);
+                if (section == nullptr) section = &work.sections_.push_back(Section{name, {}});
+                current = &section->entries;
             }
             continue;
         }
@@ -348,13 +333,10 @@ void SettingsDocument::read_string(std::string_view text, std::string_view sourc
         if (key.empty()) fail(line_no, "holds an entry without a key");
         if (!value && !allow_no_value_)
             fail(line_no, "holds the key " + in_quotes(key) + " without a value");
-        if (std::find(seen_keys.begin(), seen_keys.end(), key) != seen_keys.end())
+        if (!seen_keys.insert(key).second)
             fail(line_no,
                  "repeats the key " + in_quotes(key) + " in section " + in_quotes(current_name));
-        seen_keys.push_back(key);
-        set_in(*current, key, std::move(value));
-        last = &*std::find_if(current->begin(), current->end(),
-                              [&](const Entry& e) { return e.key == key; });
+        last = &set_in(*current, key, std::move(value));
         last_indent = indent;
     }
     *this = std::move(work);
@@ -381,7 +363,7 @@ void SettingsDocument::read_file(const PathLike& file) {
 
 std::string SettingsDocument::write_string() const {
     std::string out;
-    auto write_section = [&](std::string_view name, const std::vector<Entry>& entries) {
+    auto write_section = [&](std::string_view name, const Entries& entries) {
         out += "[";
         out += name;
         out += "]\r\n";
@@ -417,7 +399,7 @@ std::vector<std::string> ConstSectionView::keys() const {
     std::vector<std::string> out;
     for (const auto& e : s.entries) out.push_back(e.key);
     for (const auto& e : doc_->defaults_)
-        if (!SettingsDocument::find_entry(s.entries, e.key)) out.push_back(e.key);
+        if (!s.entries.find(e.key)) out.push_back(e.key);
     return out;
 }
 
@@ -426,8 +408,7 @@ Table ConstSectionView::items() const {
     Table out;
     for (const auto& e : s.entries) out.emplace_back(e.key, doc_->resolve(s, e));
     for (const auto& e : doc_->defaults_)
-        if (!SettingsDocument::find_entry(s.entries, e.key))
-            out.emplace_back(e.key, doc_->resolve(s, e));
+        if (!s.entries.find(e.key)) out.emplace_back(e.key, doc_->resolve(s, e));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,62 @@ using TextTable = std::vector<std::pair<std::string, std::string>>;
 using TagTable = std::vector<std::pair<std::string, bool>>;  // tag -> column shown
 
 enum class KeyCase { kept, folded };
+
+namespace detail {
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Items in insertion order with a hash index on their name, so that reading a text of many
+// keys (an update reply may hold a hundred thousand) stays linear. Removal is rare and
+// rebuilds the index.
+template <class T, std::string T::*Name>
+class IndexedList {
+  public:
+    using const_iterator = typename std::vector<T>::const_iterator;
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    bool empty() const { return items_.empty(); }
+    std::size_t size() const { return items_.size(); }
+
+    T* find(std::string_view name) {
+        const auto it = index_.find(name);
+        return it == index_.end() ? nullptr : &items_[it->second];
+    }
+    const T* find(std::string_view name) const {
+        const auto it = index_.find(name);
+        return it == index_.end() ? nullptr : &items_[it->second];
+    }
+    // Appends an item whose name is not there yet.
+    T& push_back(T item) {
+        index_.emplace(item.*Name, items_.size());
+        items_.push_back(std::move(item));
+        return items_.back();
+    }
+    bool erase(std::string_view name) {
+        const auto it = index_.find(name);
+        if (it == index_.end()) return false;
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(it->second));
+        reindex();
+        return true;
+    }
+    void clear() {
+        items_.clear();
+        index_.clear();
+    }
+
+  private:
+    void reindex() {
+        index_.clear();
+        for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].*Name, i);
+    }
+    std::vector<T> items_;
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index_;
+};
+
+}  // namespace detail
 
 class SettingsDocument;
 
@@ -133,9 +190,10 @@ class SettingsDocument {
         std::string key;
         Value value;
     };
+    using Entries = detail::IndexedList<Entry, &Entry::key>;
     struct Section {
         std::string name;
-        std::vector<Entry> entries;
+        Entries entries;
     };
 
     std::string fold(std::string_view key) const;
@@ -143,16 +201,15 @@ class SettingsDocument {
     const Section* find(std::string_view section) const;
     const Section& require(std::string_view section) const;
     Section& require(std::string_view section);
-    static const Entry* find_entry(const std::vector<Entry>& entries, std::string_view key);
     const Entry* lookup(const Section& section, std::string_view folded_key) const;
     Value resolve(const Section& section, const Entry& entry) const;
     void check_entry(std::string_view key, const Value& value) const;
-    static void set_in(std::vector<Entry>& entries, std::string key, Value value);
+    static Entry& set_in(Entries& entries, std::string key, Value value);
 
     KeyCase key_case_;
     bool allow_no_value_;
-    std::vector<Section> sections_;
-    std::vector<Entry> defaults_;  // the DEFAULT section, shown in every section
+    detail::IndexedList<Section, &Section::name> sections_;
+    Entries defaults_;  // the DEFAULT section, shown in every section
 
     friend class ConstSectionView;
     friend class SectionView;

@@ -125,6 +125,25 @@ std::optional<std::int64_t> parse_int(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// An exponent's value, held within +-kExponentCap. Texts are capped far below a billion digits,
+// so beyond that bound only the exponent's sign can decide whether a value is zero or infinite,
+// and no sum with a digit position can overflow.
+constexpr long long kExponentCap = 1'000'000'000'000LL;
+
+long long saturated_exponent(std::string_view signed_digits) {
+    const bool negative = !signed_digits.empty() && signed_digits.front() == '-';
+    long long value = 0;
+    for (const char c : signed_digits) {
+        if (c < '0' || c > '9') continue;
+        value = std::min(value * 10 + (c - '0'), kExponentCap);
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> parse_float(std::string_view text) {
     text = strip(text);
     bool negative = false;
@@ -172,8 +191,7 @@ std::optional<double> parse_float(std::string_view text) {
         }
         i += exp_digits;
         clean += exp_text;
-        std::from_chars(exp_text.data() + (exp_text[0] == '+' ? 1 : 0),
-                        exp_text.data() + exp_text.size(), exponent);
+        exponent = saturated_exponent(exp_text);
     }
     if (i != body.size()) {
         return std::nullopt;

@@ -66,16 +66,33 @@ std::strong_ordering Number::operator<=>(const Number& other) const {
     return digits_.compare(other.digits_) <=> 0;
 }
 
+namespace {
+Version from_match(const std::smatch& m);
+}  // namespace
+
 Version Version::parse(std::string_view text) {
     const std::string input(text);
-    std::smatch m;
-    if (input.size() > MAX_VERSION_TEXT || !std::regex_match(input, m, version_pattern())) {
-        // The text may be a server's megabyte reply: the message, which is logged, quotes no
-        // more of it than a version can hold.
+    // The text may be a server's megabyte reply: the message, which is logged, quotes no more
+    // of it than a version can hold.
+    const auto invalid = [&input] {
         const std::string quoted =
             input.size() > MAX_VERSION_TEXT ? input.substr(0, MAX_VERSION_TEXT) + "..." : input;
-        throw vorpel_helpers::exceptions::VersionError("Invalid version: '" + quoted + "'");
+        return vorpel_helpers::exceptions::VersionError("Invalid version: '" + quoted + "'");
+    };
+    std::smatch m;
+    if (input.size() > MAX_VERSION_TEXT || !std::regex_match(input, m, version_pattern())) {
+        throw invalid();
     }
+    Version v = from_match(m);
+    // The normal form can be longer than the text ("1-1" is "1.post1"); holding it to the same
+    // cap keeps every accepted version's own text readable again.
+    if (v.str().size() > MAX_VERSION_TEXT) throw invalid();
+    return v;
+}
+
+namespace {
+
+Version from_match(const std::smatch& m) {
     Version v;
     v.epoch = number_or_zero(m[1]);
     const std::string release = m[2].str();
@@ -119,6 +136,8 @@ Version Version::parse(std::string_view text) {
     }
     return v;
 }
+
+}  // namespace
 
 std::string Version::str() const {
     std::string out;

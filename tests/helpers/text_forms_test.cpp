@@ -112,6 +112,36 @@ TEST(TextForms, ParseFloat) {
     EXPECT_TRUE(std::isnan(*nan));
 }
 
+TEST(TextForms, ParseFloatDecidesHugeExponentsByTheirSignAndTheSignificand) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1e-99999999999999999999", 0.0},
+        {"1e+99999999999999999999", inf},
+        {"-1e99999999999999999999", -inf},
+        {"0.000001e+99999999999999999999", inf},
+        {"123456e-99999999999999999999", 0.0},
+        {"0e99999999999999999999", 0.0},
+        {"0.000e-99999999999999999999", 0.0},
+        {"1e9223372036854775807", inf},
+        {"1e-9223372036854775808", 0.0},
+        {"1e999999999999999999999999999999999999999999", inf},
+        {"000123e-2", 1.23},
+        {"0001.5e0003", 1500.0},
+        {"1e-0000000000000000000000000000000000000005", 1e-5},
+        {"0.0000000000000000000000000000000000000001e+40", 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tf::parse_float(c.text), std::optional<double>(c.value)) << c.text;
+    }
+    const auto negative_zero = tf::parse_float("-0e99999999999999999999");
+    ASSERT_TRUE(negative_zero.has_value());
+    EXPECT_EQ(*negative_zero, 0.0);
+    EXPECT_TRUE(std::signbit(*negative_zero));
+}
+
 TEST(TextForms, RoundHalfEvenDecidesOnTheExactBinaryValue) {
     const struct {
         double value;

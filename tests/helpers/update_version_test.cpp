@@ -47,6 +47,42 @@ TEST(UpdateVersion, TextsThatAreNotVersions) {
     }
 }
 
+TEST(UpdateVersion, EveryAcceptedVersionReadsBackFromItsOwnText) {
+    const std::string long_local(250, 'a');
+    const std::string cases[] = {
+        "1.0",
+        "v1.0-1",
+        "1!2.3a",
+        "1.0.dev",
+        "1_post",
+        "1.0RC1-2.dev3+Ubuntu-1",
+        "1-1+" + long_local,        // "1.post1+aaa...": longer than the cap in normal form
+        "1+" + long_local,          // 252 characters in both forms
+        "1a+" + std::string(253, 'b'),  // "1a0+bbb...": one past the cap in normal form
+        std::string(200, '9') + ".0-1",
+    };
+    for (const std::string& text : cases) {
+        Version v;
+        try {
+            v = Version::parse(text);
+        } catch (const vorpel_helpers::exceptions::VersionError&) {
+            continue;  // refused texts have nothing to read back
+        }
+        SCOPED_TRACE(text);
+        const std::string normal = v.str();
+        EXPECT_LE(normal.size(), 256u);
+        Version back;
+        ASSERT_NO_THROW(back = Version::parse(normal));
+        EXPECT_TRUE(back == v);
+        EXPECT_EQ(back.str(), normal);
+    }
+    // The texts whose normal form grows past the cap are refused, not half read.
+    EXPECT_THROW(Version::parse("1-1+" + long_local), vorpel_helpers::exceptions::VersionError);
+    EXPECT_THROW(Version::parse("1a+" + std::string(253, 'b')),
+                 vorpel_helpers::exceptions::VersionError);
+    EXPECT_NO_THROW(Version::parse("1+" + long_local));
+}
+
 TEST(UpdateVersion, OrderFollowsTheChain) {
     const char* chain[] = {"1.0.dev1",  "1.0a1.dev1", "1.0a1",        "1.0b2", "1.0rc1",
                            "1.0",       "1.0+build5", "1.0+build5.1", "1.0+5", "1.0.post1.dev1",
