@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: run test deps build clean bench
+.PHONY: run test deps build clean bench fuzz
 
 deps:
 	scripts/install-deps
@@ -19,10 +19,16 @@ run: build
 test: build
 	scripts/run-tests $(BUILD)
 
-# Benchmarks (never part of `make test`): an optimised build of their own in build-bench/.
+# Benchmarks (never part of `make test`): a build of their own in build-bench/.
 bench:
 	scripts/install-deps bench
 	scripts/run-bench build-bench
+
+# Fuzzing (never part of `make test`): FUZZ_SECONDS per harness (default 60), findings and the
+# commands that replay them under build-fuzz/findings/.
+fuzz:
+	scripts/install-deps fuzz
+	scripts/run-fuzz build-fuzz
 
 clean:
 	rm -rf $(BUILD)

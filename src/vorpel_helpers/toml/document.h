@@ -111,20 +111,20 @@ class Array {
     Array() = default;
     Array(std::initializer_list<Value> values);
 
-    std::size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
+    std::size_t size() const;
+    bool empty() const;
     Value& operator[](std::size_t i);
     const Value& operator[](std::size_t i) const;
     Value& at(std::size_t i);
     const Value& at(std::size_t i) const;
     void push_back(Value value);
     void erase(std::size_t i);
-    void clear() { items_.clear(); }
+    void clear();
 
-    iterator begin() { return items_.begin(); }
-    iterator end() { return items_.end(); }
-    const_iterator begin() const { return items_.begin(); }
-    const_iterator end() const { return items_.end(); }
+    iterator begin();
+    iterator end();
+    const_iterator begin() const;
+    const_iterator end() const;
 
     // True when the array is non-empty and all its elements are standard (non-inline) tables:
     // it is written as a sequence of [[name]] headers.
@@ -142,15 +142,15 @@ class Table {
     using const_iterator = std::vector<Entry>::const_iterator;
 
     Table() = default;
-    explicit Table(bool is_inline) : inline_(is_inline) {}
+    explicit Table(bool is_inline);
     // Pairs in order; a repeated key throws DuplicateKeyError.
     Table(std::initializer_list<std::pair<std::string, Value>> entries, bool is_inline = false);
 
     bool is_inline() const { return inline_; }
     void set_inline(bool on) { inline_ = on; }
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    std::size_t size() const;
+    bool empty() const;
     bool contains(std::string_view key) const;
 
     // nullptr when the key is absent.
@@ -171,10 +171,10 @@ class Table {
     std::vector<std::string> keys() const;
 
     // Ordered walk over the key/value pairs. Values may be changed through it, keys not.
-    iterator begin() { return entries_.begin(); }
-    iterator end() { return entries_.end(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
+    iterator begin();
+    iterator end();
+    const_iterator begin() const;
+    const_iterator end() const;
 
   private:
     struct KeyHash {
@@ -212,8 +212,7 @@ class Value {
     Value(double number);
     template <typename I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
-        Value(I number)
-        : storage_(static_cast<std::int64_t>(number)) {}
+    Value(I number);
     Value(DateTime when);
     Value(Array array);
     Value(Table table);
@@ -264,6 +263,27 @@ struct Entry {
     std::string key;
     Value value;
 };
+
+// The containers' small members, defined once their element types are complete.
+inline std::size_t Array::size() const { return items_.size(); }
+inline bool Array::empty() const { return items_.empty(); }
+inline void Array::clear() { items_.clear(); }
+inline Array::iterator Array::begin() { return items_.begin(); }
+inline Array::iterator Array::end() { return items_.end(); }
+inline Array::const_iterator Array::begin() const { return items_.begin(); }
+inline Array::const_iterator Array::end() const { return items_.end(); }
+
+template <typename I>
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
+Value::Value(I number) : storage_(static_cast<std::int64_t>(number)) {}
+
+inline Table::Table(bool is_inline) : inline_(is_inline) {}
+inline std::size_t Table::size() const { return entries_.size(); }
+inline bool Table::empty() const { return entries_.empty(); }
+inline Table::iterator Table::begin() { return entries_.begin(); }
+inline Table::iterator Table::end() { return entries_.end(); }
+inline Table::const_iterator Table::begin() const { return entries_.begin(); }
+inline Table::const_iterator Table::end() const { return entries_.end(); }
 
 // A whole TOML document: its top-level table.
 class Document : public Table {
