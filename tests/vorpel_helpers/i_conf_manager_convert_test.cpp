@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <regex>
 
@@ -300,6 +301,15 @@ TEST_F(Convert, ElementRules) {
         {"ERROR", "Could not save s1: ntp_conf_path = None"},
     };
     EXPECT_EQ(log(), expected);
+}
+
+TEST_F(Convert, HugeExponentsGiveZeroOrInfinityByTheirSignAlone) {
+    run_modules(module("aggr", "a1",
+                       "<max_time_diff>1e-99999999999999999999</max_time_diff>"
+                       "<big>0.000001e+99999999999999999999</big>"));
+    const auto aggr = doc("aggregation").at("a1").as_table();
+    EXPECT_EQ(aggr.at("max_time_diff"), Value(0.0));
+    EXPECT_TRUE(std::isinf(aggr.at("big").as_float()));
 }
 
 TEST_F(Convert, StructuredValuesAndOutputClients) {
