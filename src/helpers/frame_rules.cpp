@@ -105,7 +105,14 @@ int spin_value(int count) { return std::clamp(count, 0, 100); }
 
 std::string tags_text(const conf::Table& tags) {
     std::string text;
-    for (const auto& [key, value] : tags) text += key + " = " + value.value_or("None") + "\n";
+    for (const auto& [key, value] : tags) {
+        // The file holds a percent sign doubled; shown as read, a save would find it alone and
+        // drop the line.
+        std::string shown;
+        for (char c : value.value_or("None"))
+            shown += c == '%' ? std::string("%%") : std::string(1, c);
+        text += key + " = " + shown + "\n";
+    }
     return text;
 }
 

@@ -65,7 +65,7 @@ int spin_value(int count);
 // ------------------------------------------------------------------ tag editor
 
 // The editor's text of a [Tags] section: "key = value\n" per key in order; a valueless key
-// shows the value "None".
+// shows the value "None"; a percent sign is shown doubled, as the file holds it.
 std::string tags_text(const helpers::conf::Table& tags);
 
 // The [Tags] entries the editor's text gives, in order, with the warnings for skipped lines.

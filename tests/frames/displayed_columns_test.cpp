@@ -290,6 +290,15 @@ TEST_F(TagEditorTest, ShowsOneLinePerKeyWithNoneForAValuelessKey) {
     EXPECT_FALSE(*helpers::vehicle_tags::lookup(window->all_tags, "wim-x"));
 }
 
+TEST_F(TagEditorTest, APercentSignSurvivesASave) {
+    open(conf_with("", "wim-ts = on\nwim-lane = on\nwim-x = 5%%\n"));
+    dc::edit_tags(*window);
+    EXPECT_EQ(text().GetValue(), "wim-ts = on\nwim-lane = on\nwim-x = 5%%\n");
+    close_editor(wxYES);
+    EXPECT_NE(read_file(conf()).find("wim-x = 5%%"), std::string::npos);
+    EXPECT_EQ(count_logged(log::WARNING), 1);  // refresh: 5% is no boolean word
+}
+
 TEST_F(TagEditorTest, YesSavesTheLinesAndReloadsTheTables) {
     open(conf_with("wim-acws = 8\n", "wim-ts = on\nwim-lane = on\n"));
     dc::edit_tags(*window);

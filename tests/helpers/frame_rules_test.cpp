@@ -113,6 +113,10 @@ TEST(FrameRulesTest, TagEditorTextShowsEveryKeyAndNoneForAValuelessOne) {
     const helpers::conf::Table tags{{"wim-ts", "on"}, {"wim-x", std::nullopt}, {"bad", "off"}};
     EXPECT_EQ(fr::tags_text(tags), "wim-ts = on\nwim-x = None\nbad = off\n");
     EXPECT_EQ(fr::tags_text({}), "");
+    // A percent sign read from the file goes back into it unchanged.
+    const auto text = fr::tags_text({{"wim-x", "5%"}});
+    EXPECT_EQ(text, "wim-x = 5%%\n");
+    EXPECT_EQ(fr::parse_tag_lines(text).tags, (TextTable{{"wim-x", "5%%"}}));
 }
 
 TEST(FrameRulesTest, TagEditorLines) {
