@@ -40,18 +40,20 @@ Registry build_registry() {
         {consts::MOD_CAN, page("CanPanel")},
         {consts::MOD_CAMERA, page("CameraPanel")},
         {consts::MOD_QTU, page("QTUPanel")},
-        {consts::MOD_CUSTOM, page(CUSTOM_PANEL, [](wxWindow* notebook, const std::string& name) {
-             return new modules::custom::CustomPanel(notebook, name);
-         })},
+        {consts::MOD_CUSTOM, page(CUSTOM_PANEL,
+                                  [](wxWindow* notebook, const std::string& name) {
+                                      return new modules::custom::CustomPanel(notebook, name);
+                                  })},
         {consts::MOD_EFOY, page("EfoyPanel")},
         {consts::MOD_HYSTERESIS, page("HysteresisPanel")},
         {consts::MOD_OUTPUT, page("OutputPanel")},
         {consts::MOD_OUTPUT_CLIENT, page("OutputPanel")},
         {consts::MOD_PAPAGO, page("PapagoPanel")},
         {consts::MOD_PICTURE, page("PicturePanel")},
-        {consts::MOD_RECEIVE, page("ReceivePanel", [](wxWindow* notebook, const std::string& name) {
-             return new modules::receive::ReceivePanel(notebook, name);
-         })},
+        {consts::MOD_RECEIVE, page("ReceivePanel",
+                                   [](wxWindow* notebook, const std::string& name) {
+                                       return new modules::receive::ReceivePanel(notebook, name);
+                                   })},
         {consts::MOD_STATUS, page("StatusPanel")},
     };
     r.conf_module_map = {
