@@ -358,6 +358,29 @@ TEST_F(Receive, OneMarkedLaneMarksEveryTabAndTheMarkSticks) {
         << xml;
 }
 
+TEST_F(Receive, AMarkedWrapperMarksTheTabsAndARepeatedPositionReplaces) {
+    ReceivePanel* page = new_page();
+    page->init(parse("<module><name>r</name><typ>comark</typ>"
+                     "<offset_from_boss second_glance=\"no\"><lane num=\"2\">1</lane>"
+                     "<lane num=\"2\" mp=\"1\">4</lane><lane num=\"2\" mp=\"2\"/>"
+                     "</offset_from_boss><offset_from_boss><lane num=\"0\">9</lane>"
+                     "</offset_from_boss></module>")
+                   .root());
+    ASSERT_EQ(panels(page).size(), 2u);
+    EXPECT_EQ(text_of(panels(page)[0], consts::X0_OFFSET_FROM_BOSS_V4), "4,");
+    EXPECT_EQ(text_of(panels(page)[1], consts::X0_OFFSET_FROM_BOSS_V4), "9");
+    for (ReceiveLanePanel* panel : panels(page))
+        EXPECT_EQ(panel->second_glance.at(consts::X0_OFFSET_FROM_BOSS_V4), "yes");
+
+    // A form-5 lane is never marked.
+    config::zelvo_i_version = 5;
+    ReceivePanel* five = new_page("receive_2");
+    five->init(toml::parse("type = \"comark\"\nsecond_glance = \"yes\"\noffset = {1 = [2]}"), {});
+    ASSERT_EQ(panels(five).size(), 1u);
+    EXPECT_TRUE(panels(five)[0]->second_glance.empty());
+    EXPECT_EQ(lanes_of(five)->GetPageImage(0), consts::TAB_GREEN);
+}
+
 TEST_F(Receive, VorpelInFormFourWritesNoOffsets) {
     ReceivePanel* page = new_page();
     page->init(parse("<module type=\"rcv\"><name>receive_1</name><typ>vorpel</typ>"
