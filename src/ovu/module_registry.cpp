@@ -24,6 +24,14 @@ PageClass page(const char* class_name, PageFactory factory = {}) {
     return PageClass{class_name, std::move(factory)};
 }
 
+// The factory of a page class that takes (modules notebook, module name).
+template <class Page>
+PageFactory factory_of() {
+    return [](wxWindow* notebook, const std::string& name) -> modules::base::Base* {
+        return new Page(notebook, name);
+    };
+}
+
 }  // namespace
 
 std::string display_name_of_class(std::string_view class_name) {
@@ -40,20 +48,14 @@ Registry build_registry() {
         {consts::MOD_CAN, page("CanPanel")},
         {consts::MOD_CAMERA, page("CameraPanel")},
         {consts::MOD_QTU, page("QTUPanel")},
-        {consts::MOD_CUSTOM, page(CUSTOM_PANEL,
-                                  [](wxWindow* notebook, const std::string& name) {
-                                      return new modules::custom::CustomPanel(notebook, name);
-                                  })},
+        {consts::MOD_CUSTOM, page(CUSTOM_PANEL, factory_of<modules::custom::CustomPanel>())},
         {consts::MOD_EFOY, page("EfoyPanel")},
         {consts::MOD_HYSTERESIS, page("HysteresisPanel")},
         {consts::MOD_OUTPUT, page("OutputPanel")},
         {consts::MOD_OUTPUT_CLIENT, page("OutputPanel")},
         {consts::MOD_PAPAGO, page("PapagoPanel")},
         {consts::MOD_PICTURE, page("PicturePanel")},
-        {consts::MOD_RECEIVE, page("ReceivePanel",
-                                   [](wxWindow* notebook, const std::string& name) {
-                                       return new modules::receive::ReceivePanel(notebook, name);
-                                   })},
+        {consts::MOD_RECEIVE, page("ReceivePanel", factory_of<modules::receive::ReceivePanel>())},
         {consts::MOD_STATUS, page("StatusPanel")},
     };
     r.conf_module_map = {

@@ -11,7 +11,7 @@
 #include "modules/receive.h"
 #include "vorpel_helpers/toml/document.h"
 
-namespace module_pages_test {
+namespace receive_custom_test {
 namespace {
 
 namespace toml = vorpel_helpers::toml;
@@ -365,4 +365,4 @@ TEST_F(Custom, AModuleOfAnotherKindIsWrittenBackAsRead) {
 }
 
 }  // namespace
-}  // namespace module_pages_test
+}  // namespace receive_custom_test

@@ -22,7 +22,7 @@
 #include "shared_ui/strings.h"
 #include "vorpel_helpers/xml.h"
 
-namespace module_pages_test {
+namespace receive_custom_test {
 
 namespace consts = helpers::consts;
 namespace ui = shared_ui::ui_methods;
@@ -101,4 +101,4 @@ class ModulePageFixture : public ovu_test::StartupFixture {
     wxNotebook* modules = nullptr;
 };
 
-}  // namespace module_pages_test
+}  // namespace receive_custom_test

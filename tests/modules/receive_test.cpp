@@ -12,7 +12,7 @@
 #include "modules/receive_lane.h"
 #include "vorpel_helpers/toml/document.h"
 
-namespace module_pages_test {
+namespace receive_custom_test {
 namespace {
 
 namespace toml = vorpel_helpers::toml;
@@ -712,4 +712,4 @@ TEST_F(Receive, Screenshot) {
 }
 
 }  // namespace
-}  // namespace module_pages_test
+}  // namespace receive_custom_test
