@@ -98,6 +98,9 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     GlanceMap second_glance;                        // empty also for "no map"
     std::optional<std::string> second_glance_text;  // a lane's single flag, see LaneGlance
     int i_log_level = 20;
+    // The conf name of the configuration-set document the module was read from; set by the
+    // main window before init with a module table, nothing for a page made otherwise.
+    std::optional<std::string> module_type;
 
     // Copies of the elements read without a control; written back by every to_xml.
     std::vector<Element> unused_tags() const;
