@@ -16,6 +16,7 @@
 
 #include "config.h"
 #include "helpers/validators.h"
+#include "modules/aggregation.h"
 #include "modules/receive_lane.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
@@ -46,7 +47,6 @@ constexpr char ZELVO[] = "zelvo";
 constexpr char COMARK[] = "comark";
 constexpr char FFGROUP[] = "ffgroup";
 constexpr char TECDETECT4[] = "tecdetect4";
-constexpr char AGGREGATION_PANEL[] = "AggregationPanel";
 constexpr char SERVE_PHOTOS_TOOL_TIP[] =
     "Indicates if application is allowed to serve photos saved by this module.";
 constexpr char VEHICLE_END_TOOL_TIP[] =
@@ -288,13 +288,8 @@ void ReceivePanel::follow_desired_cameras() {
 }
 
 void ReceivePanel::offer_to_aggregation_pages() {
-    if (GetParent() == nullptr) return;
-    for (wxWindow* sibling : GetParent()->GetChildren()) {
-        auto* page = dynamic_cast<Base*>(sibling);
-        if (page == nullptr || page->class_name() != AGGREGATION_PANEL) continue;
-        // Appended without a search: two receive pages of one label are offered twice.
-        require_window<wxComboBox>(page, consts::X0_BOSS_RECEIVE).Append(GetLabel());
-    }
+    // Appended without a search: two receive pages of one label are offered twice.
+    modules::aggregation::add_boss_receive_label(GetParent(), GetLabel());
 }
 
 void ReceivePanel::apply_source_type_state() {

@@ -15,6 +15,7 @@
 
 #include "config.h"
 #include "helpers/consts.h"
+#include "modules/aggregation.h"
 #include "modules/base.h"
 #include "ovu/ovu_fixture.h"
 #include "ovu/zelvo_ov.h"
@@ -31,20 +32,7 @@ using modules::base::TOMLTable;
 using shared_ui::from_wx;
 using shared_ui::to_wx;
 
-// The aggregation page as far as a receive page sees it: its class name and its boss receive
-// combo box.
-class AggregationPanel : public Base {
-  public:
-    AggregationPanel(wxWindow* notebook, const std::string& module_name) : Base(module_name) {
-        create_window(notebook);
-        auto* box = ui::make_static_box(this, "Settings");
-        ui::add_sizers(box, {ui::make_combo_box(this, box, "Boss receive:", consts::X0_BOSS_RECEIVE,
-                                                {}, {.style = 0})});
-        auto* main = new wxBoxSizer(wxVERTICAL);
-        ui::add_group_boxes(main, {box});
-        SetSizer(main);
-    }
-};
+using modules::aggregation::AggregationPanel;
 
 class ModulePageFixture : public ovu_test::StartupFixture {
   protected:
