@@ -191,7 +191,7 @@ void start_i_alive(ZelvoOv& ovu) {
               "; polling is not available in this build.");
 }
 
-void init_shape_canvas() {}
+void init_shape_canvas() { shared_ui::shape_canvas::OGLInitialize(); }
 
 void ZelvoOv::open_lane(wxCommandEvent&) {
     vorpel_helpers::log::get_logger().info("Opening a vehicle's camera lane is not available yet.");

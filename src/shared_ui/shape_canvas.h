@@ -22,6 +22,9 @@ class LineShape;
 
 inline constexpr int ARROW_ARROW = 1;
 
+// The library's one-time start-up; this canvas needs none.
+inline void OGLInitialize() {}
+
 class Shape {
   public:
     virtual ~Shape() = default;

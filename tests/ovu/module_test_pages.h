@@ -1,6 +1,7 @@
 #pragma once
 // Small module pages for the main window's notebook and graph tests: each bears the class name
 // of a real page class and holds only the windows the notebook and graph code read.
+#include <wx/imaglist.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
@@ -53,8 +54,15 @@ class TestModulePage : public modules::base::Base {
 
   private:
     void add_lane_notebook() {
-        new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
-                       helpers::consts::LANE_MODULES);
+        auto* lanes = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                     helpers::consts::LANE_MODULES);
+        auto* squares = new wxImageList(16, 16);
+        for (const wxColour& c : {*wxGREEN, *wxYELLOW, *wxRED}) {
+            wxImage image(16, 16);
+            image.SetRGB(wxRect(0, 0, 16, 16), c.Red(), c.Green(), c.Blue());
+            squares->Add(wxBitmap(image));
+        }
+        lanes->AssignImageList(squares);
     }
     std::string class_name_;
 };

@@ -64,6 +64,33 @@ TEST_F(ModulePagesTest, PagesTakeTheClassOfTheirKindAndTheirLabel) {
     EXPECT_TRUE(window->deleted_modules.empty());
 }
 
+TEST_F(ModulePagesTest, LeavingAPageOrALaneTabClearsItsMarksOnly) {
+    auto& receive = add("rcv", "rec");
+    add("out", "out1");
+    auto& lanes = shared_ui::require_window<wxNotebook>(&receive, consts::LANE_MODULES);
+    for (const char* lane : {"rec_1", "rec_2"}) {
+        auto* panel = new TestModulePage(&lanes, lane, "ReceiveLanePanel");
+        panel->SetLabel(lane);
+        lanes.AddPage(panel, lane, false, 1);
+    }
+    window->draw_modules();
+    pump_events();
+    // A lane tab change clears the lane being left and leaves the module notebook alone.
+    lanes.SetSelection(1);
+    pump_events();
+    EXPECT_EQ(lanes.GetPageImage(0), consts::TAB_GREEN);
+    EXPECT_EQ(lanes.GetPageImage(1), 1);
+    EXPECT_EQ(get_module_name(*window), "rec");
+    EXPECT_EQ(box("rec")->GetPen().GetWidth(), 4);
+    // Leaving the module page clears its tab and its lanes.
+    modules().SetPageImage(0, 1);
+    select("out1");
+    EXPECT_EQ(modules().GetPageImage(0), consts::TAB_GREEN);
+    EXPECT_EQ(lanes.GetPageImage(1), consts::TAB_GREEN);
+    EXPECT_EQ(box("rec")->GetPen().GetWidth(), 1);
+    EXPECT_EQ(box("out1")->GetPen().GetWidth(), 4);
+}
+
 TEST_F(ModulePagesTest, AKindWithoutAnyPageClassIsRefused) {
     for (auto& [kind, page_class] : window->registry.module_map) page_class.factory = nullptr;
     try {
