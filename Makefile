@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: run test deps build clean
+.PHONY: run test deps build clean bench
 
 deps:
 	scripts/install-deps
@@ -18,6 +18,11 @@ run: build
 
 test: build
 	scripts/run-tests $(BUILD)
+
+# Benchmarks under a private X server; never part of `make test`.
+bench: build
+	cmake --build $(BUILD) --target bench_gui -j$(JOBS)
+	xvfb-run -a $(BUILD)/bench_gui
 
 clean:
 	rm -rf $(BUILD)
