@@ -184,6 +184,25 @@ TEST_F(ModulePagesTest, DeletingDropsEveryReferenceAndDescribesTheNewCurrentPage
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
+TEST_F(ModulePagesTest, DeletingAReceiveWithoutBossListsSaysSoAtDebugLevel) {
+    add("rcv", "rec", {}, "R");
+    add("out", "out1", {"rec"});
+    window->on_delete_module();
+    EXPECT_GE(logged("No boss_receive control found when removing receive module R. Boss receive "
+                     "list not updated."),
+              0);
+    EXPECT_TRUE(page("out1").downstream_modules.empty());
+}
+
+TEST_F(ModulePagesTest, NothingIsDrawnWhileTheWindowIsDestroyed) {
+    add("out", "A", {"ghost"});
+    window->Destroy();
+    window->draw_modules();  // a late size event of the canvas
+    pump_events();
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(logged("Module ghost"), -1);
+}
+
 TEST_F(ModulePagesTest, DeletingACameraTakesItsFirstLabelOutOfServedCameras) {
     add("cam", "cam1", {}, "C");
     add("pic", "pic1");
