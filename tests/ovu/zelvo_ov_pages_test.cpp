@@ -136,6 +136,16 @@ TEST_F(ModulePagesTest, NewModulesGetTheFirstFreeNameOfTheirKind) {
     EXPECT_TRUE(window->deleted_modules.empty());
 }
 
+TEST_F(ModulePagesTest, TheFirstPageOfAnEmptyNotebookBecomesCurrentWithItsLinks) {
+    press_add("Output");
+    press_add("Output");
+    EXPECT_EQ(get_module_name(*window), "output_1");
+    // The notebook selects its first page without a page event: "Log level:" waits for the
+    // first page change, as with every page the New box adds.
+    EXPECT_EQ(entries(consts::MAIN_ADD), std::vector<std::string>{"output_2"});
+    EXPECT_EQ(box("output_1")->GetPen().GetWidth(), 4);
+}
+
 TEST_F(ModulePagesTest, AnyWindowInTheNotebookAndAnyLabelBlockAName) {
     auto& receive = add("rcv", "receive");
     new wxPanel(&receive, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "receive_1");  // a lane
