@@ -1,6 +1,7 @@
 #include "ovu/module_registry.h"
 
 #include "helpers/consts.h"
+#include "modules/alarm.h"
 #include "modules/base.h"
 
 namespace ovu::module_registry {
@@ -34,7 +35,8 @@ Registry build_registry() {
     Registry r;
     r.module_map = {
         {consts::MOD_AGGREGATION, page("AggregationPanel")},
-        {consts::MOD_ALARM, page("AlarmPanel")},
+        {consts::MOD_ALARM,
+         page("AlarmPanel", modules::base::Base::lane_panel<modules::alarm::AlarmPanel>())},
         {consts::MOD_CAN, page("CanPanel")},
         {consts::MOD_CAMERA, page("CameraPanel")},
         {consts::MOD_QTU, page("QTUPanel")},

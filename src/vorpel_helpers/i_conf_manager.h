@@ -30,6 +30,14 @@ inline constexpr char SEC_GLOBAL[] = "GLOBAL";
 inline constexpr char GLOBAL_SITE_ID[] = "site_name";
 inline constexpr char GLOBAL_DEVICE_ID[] = "device_id";
 
+// ------------------------------------------------------------------ site network addresses
+// Fixed private addresses of a site's network: the built-in values below and the defaults of
+// the module pages use the same ones.
+inline constexpr char CAN_TX_ADDRESS[] = "192.168.1.20";
+inline constexpr char EFOY_ADDRESS[] = "192.168.1.30";
+inline constexpr char VPN_ADDRESS[] = "10.8.0.1";
+inline constexpr char ALARM_ADDRESS[] = "192.168.1.10";
+
 // ------------------------------------------------------------------ conf names per module kind
 inline constexpr char MOD_AGGR[] = "aggregation";
 inline constexpr char MOD_CAN[] = "can";

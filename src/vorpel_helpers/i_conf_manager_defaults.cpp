@@ -17,9 +17,6 @@ constexpr char OPENVPN_PATH[] = "/usr/sbin/openvpn";
 #endif
 
 // Fixed private addresses of a site's network.
-constexpr char CAN_TX_ADDRESS[] = "192.168.1.20";
-constexpr char EFOY_ADDRESS[] = "192.168.1.30";
-constexpr char VPN_ADDRESS[] = "10.8.0.1";
 constexpr char OUTPUT_CLIENT_ADDRESS[] = "192.168.1.40";
 constexpr char STATUS_ADDRESS[] = "10.8.0.1";
 
