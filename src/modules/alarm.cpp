@@ -145,10 +145,8 @@ void AlarmPanel::on_interval(wxCommandEvent&) {}
 
 void AlarmPanel::do_layout() {
     auto* main = new wxBoxSizer(wxVERTICAL);
-    const settings_table::Boxes boxes = settings_table::build_boxes(*this, settings());
-    std::vector<wxStaticBoxSizer*> row;
-    for (const auto& [caption, box] : boxes) row.push_back(box);
-    ui::add_group_boxes(main, row);
+    ui::add_group_boxes(main,
+                        settings_table::sizers(settings_table::build_boxes(*this, settings())));
 
     wxStaticBoxSizer* lanes = ui::make_static_box(this, "Lanes", consts::X0_LANES);
     ui::make_checkbox_row(this, lanes, FIRST_LANE, LAST_LANE);

@@ -54,6 +54,12 @@ Boxes build_boxes(Base& page, const std::vector<Setting>& settings) {
     return boxes;
 }
 
+std::vector<wxStaticBoxSizer*> sizers(const Boxes& boxes) {
+    std::vector<wxStaticBoxSizer*> out;
+    for (const auto& [caption, sizer] : boxes) out.push_back(sizer);
+    return out;
+}
+
 wxStaticBoxSizer* box(const Boxes& boxes, const std::string& caption) {
     for (const auto& [made_caption, sizer] : boxes) {
         if (made_caption == caption) return sizer;

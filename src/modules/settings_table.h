@@ -44,6 +44,9 @@ using Boxes = std::vector<std::pair<std::string, wxStaticBoxSizer*>>;
 // document that lacks the key leaves that time rather than the time of day of building.
 Boxes build_boxes(Base& page, const std::vector<Setting>& settings);
 
+// The group boxes in the order they were made.
+std::vector<wxStaticBoxSizer*> sizers(const Boxes& boxes);
+
 // The group box of `boxes` with this caption; a missing one is a programming error.
 wxStaticBoxSizer* box(const Boxes& boxes, const std::string& caption);
 

@@ -3,6 +3,10 @@
 #include "helpers/consts.h"
 #include "modules/alarm.h"
 #include "modules/base.h"
+#include "modules/can.h"
+#include "modules/efoy.h"
+#include "modules/papago.h"
+#include "modules/qtu.h"
 
 namespace ovu::module_registry {
 
@@ -37,15 +41,19 @@ Registry build_registry() {
         {consts::MOD_AGGREGATION, page("AggregationPanel")},
         {consts::MOD_ALARM,
          page("AlarmPanel", modules::base::Base::lane_panel<modules::alarm::AlarmPanel>())},
-        {consts::MOD_CAN, page("CanPanel")},
+        {consts::MOD_CAN,
+         page("CanPanel", modules::base::Base::lane_panel<modules::can::CanPanel>())},
         {consts::MOD_CAMERA, page("CameraPanel")},
-        {consts::MOD_QTU, page("QTUPanel")},
+        {consts::MOD_QTU,
+         page("QTUPanel", modules::base::Base::lane_panel<modules::qtu::QTUPanel>())},
         {consts::MOD_CUSTOM, page(CUSTOM_PANEL)},
-        {consts::MOD_EFOY, page("EfoyPanel")},
+        {consts::MOD_EFOY,
+         page("EfoyPanel", modules::base::Base::lane_panel<modules::efoy::EfoyPanel>())},
         {consts::MOD_HYSTERESIS, page("HysteresisPanel")},
         {consts::MOD_OUTPUT, page("OutputPanel")},
         {consts::MOD_OUTPUT_CLIENT, page("OutputPanel")},
-        {consts::MOD_PAPAGO, page("PapagoPanel")},
+        {consts::MOD_PAPAGO,
+         page("PapagoPanel", modules::base::Base::lane_panel<modules::papago::PapagoPanel>())},
         {consts::MOD_PICTURE, page("PicturePanel")},
         {consts::MOD_RECEIVE, page("ReceivePanel")},
         {consts::MOD_STATUS, page("StatusPanel")},
