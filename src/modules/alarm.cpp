@@ -144,9 +144,7 @@ AlarmPanel::AlarmPanel(wxWindow* notebook, const std::string& module_name) : Bas
 void AlarmPanel::on_interval(wxCommandEvent&) {}
 
 void AlarmPanel::do_layout() {
-    auto* main = new wxBoxSizer(wxVERTICAL);
-    ui::add_group_boxes(main,
-                        settings_table::sizers(settings_table::build_boxes(*this, settings())));
+    wxBoxSizer* main = settings_table::lay_out(*this, settings());
 
     wxStaticBoxSizer* lanes = ui::make_static_box(this, "Lanes", consts::X0_LANES);
     ui::make_checkbox_row(this, lanes, FIRST_LANE, LAST_LANE);
@@ -156,7 +154,7 @@ void AlarmPanel::do_layout() {
     notebook_row->Add(notebook, ui::sizer_flags_fill);
     lanes->Add(notebook_row, ui::sizer_flags_fill);
     main->Add(lanes, ui::sizer_flags_border_10);
-    SetSizer(main);
+    Layout();
 }
 
 Keys AlarmPanel::init_ignored_tags() const { return {consts::X0_TIMEOUTS}; }

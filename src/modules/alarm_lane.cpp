@@ -8,7 +8,6 @@
 namespace modules::alarm_lane {
 
 namespace consts = helpers::consts;
-namespace ui = shared_ui::ui_methods;
 using base::Base;
 using settings_table::Control;
 using settings_table::Setting;
@@ -44,16 +43,8 @@ const std::vector<Setting>& settings() {
 AlarmLanePanel::AlarmLanePanel(wxWindow* notebook, const std::string& module_name)
     : Base(module_name) {
     create_window(notebook);
-    do_layout();
+    settings_table::lay_out(*this, settings());
     defaults = settings_table::defaults_of(settings());
-}
-
-void AlarmLanePanel::do_layout() {
-    auto* main = new wxBoxSizer(wxVERTICAL);
-    const settings_table::Boxes boxes = settings_table::build_boxes(*this, settings());
-    ui::add_group_boxes(main, {settings_table::box(boxes, "Timeouts")});
-    SetSizer(main);
-    Layout();
 }
 
 void AlarmLanePanel::init_lane(const std::optional<base::TOMLTable>& ctrl_data) {

@@ -16,9 +16,6 @@ class AlarmLanePanel : public base::Base {
     // Absent data shows the defaults. A lane's single second-glance text marks both time-outs;
     // a key without a field here is left out with a warning.
     void init_lane(const std::optional<base::TOMLTable>& ctrl_data) override;
-
-  private:
-    void do_layout();
 };
 
 }  // namespace modules::alarm_lane

@@ -13,7 +13,6 @@ namespace modules::can {
 
 namespace consts = helpers::consts;
 namespace toml = vorpel_helpers::toml;
-namespace ui = shared_ui::ui_methods;
 namespace validators = helpers::validators;
 using base::Base;
 using base::Keys;
@@ -133,20 +132,9 @@ std::string board_ids_of(const toml::Value& value) {
 
 CanPanel::CanPanel(wxWindow* notebook, const std::string& module_name) : Base(module_name) {
     create_window(notebook);
-    do_layout();
-    defaults = settings_table::defaults_of(settings());
-}
-
-void CanPanel::do_layout() {
-    auto* main = new wxBoxSizer(wxVERTICAL);
-    const settings_table::Boxes boxes = settings_table::build_boxes(*this, settings());
     // General is made after the endpoints (and written after them) but shown first.
-    ui::add_group_boxes(main,
-                        {settings_table::box(boxes, GENERAL), settings_table::box(boxes, UDP_RX),
-                         settings_table::box(boxes, UDP_TX), settings_table::box(boxes, UDP_E),
-                         settings_table::box(boxes, HARDWARE)});
-    SetSizer(main);
-    Layout();
+    settings_table::lay_out(*this, settings(), {GENERAL, UDP_RX, UDP_TX, UDP_E, HARDWARE});
+    defaults = settings_table::defaults_of(settings());
 }
 
 Keys CanPanel::init_ignored_tags() const { return {consts::X0_BOARD_IDS}; }

@@ -18,9 +18,6 @@ class CanPanel : public base::Base {
     void do_init(const base::InitArgs& args) override;
     void do_to_xml(base::Element module_element, const base::Keys& alt_behaviour,
                    const base::Keys& ignored_tags) override;
-
-  private:
-    void do_layout();
 };
 
 }  // namespace modules::can

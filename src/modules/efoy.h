@@ -14,9 +14,6 @@ class EfoyPanel : public base::Base {
   protected:
     base::Keys text_keys() const override;
     void do_init(const base::InitArgs& args) override;
-
-  private:
-    void do_layout();
 };
 
 }  // namespace modules::efoy

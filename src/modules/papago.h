@@ -20,9 +20,6 @@ class PapagoPanel : public base::Base {
                    const base::Keys& ignored_tags) override;
     base::TOMLTable do_to_toml(const base::Keys& alt_behaviour,
                                const base::Keys& ignored_tags) override;
-
-  private:
-    void do_layout();
 };
 
 }  // namespace modules::papago

@@ -7,7 +7,6 @@
 namespace modules::qtu {
 
 namespace consts = helpers::consts;
-namespace ui = shared_ui::ui_methods;
 using base::Base;
 using base::Keys;
 using settings_table::Control;
@@ -78,16 +77,8 @@ const std::vector<Setting>& settings() {
 
 QTUPanel::QTUPanel(wxWindow* notebook, const std::string& module_name) : Base(module_name) {
     create_window(notebook);
-    do_layout();
+    settings_table::lay_out(*this, settings());
     defaults = settings_table::defaults_of(settings());
-}
-
-void QTUPanel::do_layout() {
-    auto* main = new wxBoxSizer(wxVERTICAL);
-    ui::add_group_boxes(main,
-                        settings_table::sizers(settings_table::build_boxes(*this, settings())));
-    SetSizer(main);
-    Layout();
 }
 
 Keys QTUPanel::text_keys() const {

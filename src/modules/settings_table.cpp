@@ -34,6 +34,21 @@ wxSizer* make_row(Base& page, wxStaticBoxSizer* box, const Setting& s) {
     throw std::logic_error("Unknown control of setting " + s.key + ".");
 }
 
+// The group boxes in the order they were made.
+std::vector<wxStaticBoxSizer*> sizers(const Boxes& boxes) {
+    std::vector<wxStaticBoxSizer*> out;
+    for (const auto& [caption, sizer] : boxes) out.push_back(sizer);
+    return out;
+}
+
+// The group box with this caption; a missing one is a programming error.
+wxStaticBoxSizer* box(const Boxes& boxes, const std::string& caption) {
+    for (const auto& [made_caption, sizer] : boxes) {
+        if (made_caption == caption) return sizer;
+    }
+    throw std::logic_error("The page has no group box \"" + caption + "\".");
+}
+
 }  // namespace
 
 Boxes build_boxes(Base& page, const std::vector<Setting>& settings) {
@@ -54,17 +69,19 @@ Boxes build_boxes(Base& page, const std::vector<Setting>& settings) {
     return boxes;
 }
 
-std::vector<wxStaticBoxSizer*> sizers(const Boxes& boxes) {
-    std::vector<wxStaticBoxSizer*> out;
-    for (const auto& [caption, sizer] : boxes) out.push_back(sizer);
-    return out;
-}
-
-wxStaticBoxSizer* box(const Boxes& boxes, const std::string& caption) {
-    for (const auto& [made_caption, sizer] : boxes) {
-        if (made_caption == caption) return sizer;
+wxBoxSizer* lay_out(Base& page, const std::vector<Setting>& settings,
+                    const std::vector<std::string>& shown_order) {
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    const Boxes boxes = build_boxes(page, settings);
+    std::vector<wxStaticBoxSizer*> row = sizers(boxes);
+    if (!shown_order.empty()) {
+        row.clear();
+        for (const std::string& caption : shown_order) row.push_back(box(boxes, caption));
     }
-    throw std::logic_error("The page has no group box \"" + caption + "\".");
+    ui::add_group_boxes(main, row);
+    page.SetSizer(main);
+    page.Layout();
+    return main;
 }
 
 base::TOMLTable defaults_of(const std::vector<Setting>& settings) {

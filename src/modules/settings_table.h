@@ -44,11 +44,11 @@ using Boxes = std::vector<std::pair<std::string, wxStaticBoxSizer*>>;
 // document that lacks the key leaves that time rather than the time of day of building.
 Boxes build_boxes(Base& page, const std::vector<Setting>& settings);
 
-// The group boxes in the order they were made.
-std::vector<wxStaticBoxSizer*> sizers(const Boxes& boxes);
-
-// The group box of `boxes` with this caption; a missing one is a programming error.
-wxStaticBoxSizer* box(const Boxes& boxes, const std::string& caption);
+// The page's layout: a vertical main sizer, set on the page, holding one row of the group boxes
+// of `settings`, shown in `shown_order` (captions) or else in the order they were made. Returns
+// the main sizer, for a page that places more below the row.
+wxBoxSizer* lay_out(Base& page, const std::vector<Setting>& settings,
+                    const std::vector<std::string>& shown_order = {});
 
 // The page's defaults: key -> default text, in table order, for the settings that have one.
 base::TOMLTable defaults_of(const std::vector<Setting>& settings);
