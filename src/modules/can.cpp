@@ -115,19 +115,6 @@ std::string board_ids_of(const base::Element& board_ids) {
     return joined;
 }
 
-// The field text of a form-5 board_ids value: a list's items joined, anything else one entry.
-std::string board_ids_of(const toml::Value& value) {
-    if (!value.is_array()) return validators::value_text(value);
-    std::string joined;
-    bool first = true;
-    for (const toml::Value& item : value.as_array()) {
-        if (!first) joined += ",";
-        joined += validators::value_text(item);
-        first = false;
-    }
-    return joined;
-}
-
 }  // namespace
 
 CanPanel::CanPanel(wxWindow* notebook, const std::string& module_name) : Base(module_name) {
@@ -152,7 +139,8 @@ void CanPanel::do_init(const base::InitArgs& args) {
         }
     } else if (args.data) {
         if (const toml::Value* value = args.data->find(consts::X0_BOARD_IDS)) {
-            board_ids = board_ids_of(*value);
+            // A list shows its items joined by commas, any other value as one entry.
+            board_ids = validators::value_text(*value);
         }
     } else if (const toml::Value* value = defaults.find(consts::X0_BOARD_IDS)) {
         board_ids = validators::value_text(*value);
