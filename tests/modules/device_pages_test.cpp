@@ -254,6 +254,34 @@ TEST_F(DevicePages, PapagoAddressesStayTextAndEmptyDeviceIsRed) {
     EXPECT_TRUE(page->to_toml().at("device_ip") == toml::Value("10.1.1.1"));
 }
 
+// ---------------------------------------------------------------- text keys
+
+// Addresses, paths and serial ports that look like numbers are written as typed.
+TEST_F(DevicePages, TextKeysStayTextInTheModuleTable) {
+    const std::pair<const char*, std::vector<const char*>> pages[] = {
+        {consts::MOD_ALARM, {"host", "url"}},
+        {consts::MOD_CAN, {"udp_rx_ip", "udp_tx_ip", "udp_e_ip"}},
+        {consts::MOD_QTU, {"udp_ip", "vpn_host", "serial_port"}},
+        {consts::MOD_EFOY, {"host"}},
+        {consts::MOD_PAPAGO, {"udp_ip", "device_ip"}},
+    };
+    for (const auto& [kind, keys] : pages) {
+        for (const char* key : keys) {
+            for (const char* typed : {"0123", "1", "12,34"}) {
+                SCOPED_TRACE(std::string(kind) + " " + key + " " + typed);
+                Base* page = window->registry.make_page(kind, modules, std::string(kind) + "1");
+                ASSERT_NE(page, nullptr);
+                page->init();
+                type(page, key, typed);
+                EXPECT_TRUE(page->to_toml().at(key) == toml::Value(typed));
+                EXPECT_NE(children_of(page).find(">" + std::string(typed) + "</" + key + ">"),
+                          std::string::npos);
+                page->Destroy();
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- registry
 
 TEST_F(DevicePages, RegistryMakesThePagesOfTheseKinds) {
