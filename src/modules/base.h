@@ -42,6 +42,8 @@
 #include "vorpel_helpers/toml/document.h"
 #include "vorpel_helpers/xml.h"
 
+class wxTimePickerCtrl;
+
 namespace modules::base {
 
 using Keys = std::vector<std::string>;
@@ -201,6 +203,11 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
                      const std::optional<vorpel_helpers::toml::Value>& value);
     // The page logger, or the main logger for a page without a name.
     vorpel_helpers::log::Logger& page_log() const;
+    // Runs each text field's validator on the text it holds, so that an empty required field
+    // that was never typed into shows red too.
+    void recheck_text_fields();
+    // The value a time picker could not show, written back in its place; nullptr when none.
+    const vorpel_helpers::toml::Value* held_time(const std::string& key) const;
 
   private:
     // The windows written by to_xml and to_toml: children of the page's group boxes.
@@ -211,8 +218,13 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
         std::vector<std::pair<std::string, std::optional<vorpel_helpers::toml::Value>>>;
     void fill(const SettingValues& values, const Keys& ignored_tags, bool from_table);
     bool lane_guard();
+    void set_time(wxTimePickerCtrl* picker, const std::string& key,
+                  const std::optional<vorpel_helpers::toml::Value>& value);
 
     vorpel_helpers::xml::ElementTree kept_;  // owns the copies of unused_tags
+    // Time values read that no picker can show, by key, until the user changes the picker.
+    std::map<std::string, vorpel_helpers::toml::Value> held_times_;
+    std::set<std::string> hold_releasers_;  // pickers whose change drops their held value
 };
 
 }  // namespace modules::base

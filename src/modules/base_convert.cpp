@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dateevt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textentry.h>
@@ -155,35 +156,48 @@ void set_combo(wxComboBox* combo, const std::string& key, const std::optional<to
     }
 }
 
-void set_time(wxTimePickerCtrl* picker, const std::string& key,
-              const std::optional<toml::Value>& value) {
-    if (!value) throw InitError("The time picker \"" + key + "\" was given no time.");
-    const std::string text = validators::value_text(*value);
-    std::int64_t hours = 0, minutes = 0, seconds = 0;
+// What a time picker makes of a value: the time it shows, or why it cannot show it.
+struct PickerTime {
+    int hours = 0, minutes = 0, seconds = 0;
+    std::string refusal;  // empty: the time is shown
+    bool day_or_more = false;
+};
+
+PickerTime picker_time(const std::string& text) {
+    PickerTime time;
     if (validators::is_digits(text)) {
         const auto total = validators::parse_whole_number(text);
-        if (!total) throw InitError("The time " + text + " s of \"" + key + "\" is too long.");
-        hours = *total / 3600;
-        minutes = (*total / 60) % 60;
-        seconds = *total % 60;
-    } else {
-        const std::size_t colon = text.find(':');
-        const auto h = validators::parse_whole_number(text.substr(0, colon));
-        const auto m = colon == std::string::npos
-                           ? std::nullopt
-                           : validators::parse_whole_number(text.substr(colon + 1));
-        if (!h || !m) {
-            throw InitError("The time \"" + text + "\" of \"" + key +
-                            "\" is neither seconds nor hours and minutes joined by a colon.");
+        // The picker holds a time of day; a duration of a day or more does not fit.
+        if (!total || *total >= 24 * 3600) {
+            time.refusal = "a day or more";
+            time.day_or_more = true;
+            return time;
         }
-        hours = *h;
-        minutes = *m;
+        time.hours = static_cast<int>(*total / 3600);
+        time.minutes = static_cast<int>((*total / 60) % 60);
+        time.seconds = static_cast<int>(*total % 60);
+        return time;
     }
-    // The picker holds a time of day; anything else would trip the toolkit.
-    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) {
-        throw InitError("The time \"" + text + "\" of \"" + key + "\" is not a time of day.");
+    const std::size_t colon = text.find(':');
+    const auto h = validators::parse_whole_number(text.substr(0, colon));
+    const auto m = colon == std::string::npos
+                       ? std::nullopt
+                       : validators::parse_whole_number(text.substr(colon + 1));
+    if (!h || !m) {
+        time.refusal = "neither seconds nor hours and minutes joined by a colon";
+    } else if (*h < 0 || *h > 23 || *m < 0 || *m > 59) {
+        time.refusal = "not a time of day";
+    } else {
+        time.hours = static_cast<int>(*h);
+        time.minutes = static_cast<int>(*m);
     }
-    picker->SetTime(static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds));
+    return time;
+}
+
+std::string shown_time(wxTimePickerCtrl* picker) {
+    int h = 0, m = 0, s = 0;
+    picker->GetTime(&h, &m, &s);
+    return two_digits(h) + ":" + two_digits(m) + ":" + two_digits(s);
 }
 
 int whole_log_level(const toml::Value& value) {
@@ -323,6 +337,51 @@ void Base::set_control(wxWindow* control, const std::string& key,
     }
 }
 
+// A value the picker cannot show must not stop the page from loading, nor be lost by the next
+// save: the picker keeps its time (its last second for a day or more), and the value as read is
+// written back until the user changes the time.
+void Base::set_time(wxTimePickerCtrl* picker, const std::string& key,
+                    const std::optional<toml::Value>& value) {
+    held_times_.erase(key);
+    if (!value) {
+        page_log().warning("The time picker " + key + " was given no time; it keeps " +
+                           shown_time(picker) + ".");
+        return;
+    }
+    const std::string text = validators::value_text(*value);
+    const PickerTime time = picker_time(text);
+    if (time.refusal.empty()) {
+        picker->SetTime(time.hours, time.minutes, time.seconds);
+        return;
+    }
+    if (time.day_or_more) picker->SetTime(23, 59, 59);
+    held_times_.insert_or_assign(key, *value);
+    if (hold_releasers_.insert(key).second) {
+        // Bound on the picker itself, so it runs before the page's own handler; it skips on.
+        picker->Bind(wxEVT_TIME_CHANGED, [this, key](wxDateEvent& event) {
+            held_times_.erase(key);
+            event.Skip();
+        });
+    }
+    page_log().warning("The time picker " + key + " cannot show " + text + " (" + time.refusal +
+                       "); it shows " + shown_time(picker) +
+                       ", and the value is written back unchanged until the time is changed.");
+}
+
+const toml::Value* Base::held_time(const std::string& key) const {
+    const auto held = held_times_.find(key);
+    return held == held_times_.end() ? nullptr : &held->second;
+}
+
+void Base::recheck_text_fields() {
+    for (wxWindow* control : written_controls({})) {
+        if (kind_of(control) != Kind::TextEntry) continue;
+        auto* entry = dynamic_cast<wxTextEntryBase*>(control);
+        // Setting the same text sends the change event, which runs the field's validator.
+        entry->SetValue(entry->GetValue());
+    }
+}
+
 // ---------------------------------------------------------------- writing
 
 std::vector<wxWindow*> Base::written_controls(const Keys& ignored_tags) const {
@@ -395,7 +454,11 @@ void Base::do_to_xml(Element module_element, const Keys& alt_behaviour, const Ke
                 break;
             case Kind::TimePicker: {
                 auto* picker = static_cast<wxTimePickerCtrl*>(control);
-                text = alt ? std::to_string(total_seconds(picker)) : hours_minutes(picker);
+                if (const toml::Value* held = held_time(tag)) {
+                    text = validators::value_text(*held);
+                } else {
+                    text = alt ? std::to_string(total_seconds(picker)) : hours_minutes(picker);
+                }
                 break;
             }
             case Kind::ComboBox: {
@@ -441,7 +504,11 @@ TOMLTable Base::do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags) 
                 break;
             case Kind::TimePicker: {
                 auto* picker = static_cast<wxTimePickerCtrl*>(control);
-                if (alt) {
+                if (const toml::Value* held = held_time(key)) {
+                    // A held text from a module element types as any typed text does.
+                    table.set(key, held->is_string() ? validators::type_by_trial(held->as_string())
+                                                     : *held);
+                } else if (alt) {
                     table.set(key, total_seconds(picker));
                 } else {
                     table.set(key, hours_minutes(picker));

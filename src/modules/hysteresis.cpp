@@ -17,7 +17,7 @@ HysteresisPanel::HysteresisPanel(wxWindow* notebook, const std::string& module_n
                 {consts::X0_UDP_PORT, "9000"},
                 {consts::X0_SERIAL_PORT, "COM5"},
                 {consts::X0_BAUD, "9600"},
-                {consts::X0_VPN_HOST, vorpel_helpers::i_conf_manager::DEFAULT_VPN_HOST}};
+                {consts::X0_VPN_HOST, vorpel_helpers::i_conf_manager::VPN_ADDRESS}};
 }
 
 void HysteresisPanel::do_layout() {

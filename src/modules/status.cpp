@@ -24,7 +24,7 @@ StatusPanel::StatusPanel(wxWindow* notebook, const std::string& module_name)
     // Decided before the controls exist, so this page never counts as the saving one.
     const char* save_default = other_saving_page() != nullptr ? "0" : "1";
     do_layout();
-    defaults = {{consts::X0_HOST, vorpel_helpers::i_conf_manager::DEFAULT_STATUS_HOST},
+    defaults = {{consts::X0_HOST, vorpel_helpers::i_conf_manager::STATUS_ADDRESS},
                 {consts::X0_URL, "/v1/agent/systems/register"},
                 {consts::X0_PROTOCOL, "http"},
                 {consts::X0_TIME_INTERVAL_V4, "600"},

@@ -30,6 +30,15 @@ inline constexpr char SEC_GLOBAL[] = "GLOBAL";
 inline constexpr char GLOBAL_SITE_ID[] = "site_name";
 inline constexpr char GLOBAL_DEVICE_ID[] = "device_id";
 
+// ------------------------------------------------------------------ site network addresses
+// Fixed private addresses of a site's network: the built-in values below and the defaults of
+// the module pages use the same ones.
+inline constexpr char CAN_TX_ADDRESS[] = "192.168.1.20";
+inline constexpr char EFOY_ADDRESS[] = "192.168.1.30";
+inline constexpr char VPN_ADDRESS[] = "10.8.0.1";     // hysteresis and QTU reach the VPN here
+inline constexpr char STATUS_ADDRESS[] = "10.8.0.1";  // a status module reports here
+inline constexpr char ALARM_ADDRESS[] = "192.168.1.10";
+
 // ------------------------------------------------------------------ conf names per module kind
 inline constexpr char MOD_AGGR[] = "aggregation";
 inline constexpr char MOD_CAN[] = "can";
@@ -129,11 +138,6 @@ inline constexpr char STAT_URL[] = "url";
 // of no document in particular
 inline constexpr char MOD_TYPE[] = "type";
 inline constexpr char FFGROUP_VEH_END[] = "vehicle_end";
-
-// Private addresses of a site's network that a new status module reports to and a new
-// hysteresis module reaches the VPN at; the module pages start with the same values.
-inline constexpr char DEFAULT_STATUS_HOST[] = "10.8.0.1";
-inline constexpr char DEFAULT_VPN_HOST[] = "10.8.0.1";
 
 // ------------------------------------------------------------------ built-in tables
 

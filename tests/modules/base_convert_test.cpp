@@ -1,5 +1,7 @@
 // Filling a page from the module element, the module table and the defaults, and writing it
 // back into both forms.
+#include <wx/dateevt.h>
+
 #include <cmath>
 
 #include "base_test_page.h"
@@ -241,13 +243,97 @@ TEST_F(BaseConvert, TimePickerValues) {
     EXPECT_TRUE(page->to_toml().at("start") == toml::Value("01:02"));
     page->alt_xml = {"start"};
     EXPECT_NE(written(page).find("<start>3725</start>"), std::string::npos);
-    for (const toml::Value& bad :
-         {toml::Value("08:30:00"), toml::Value("8.30"), toml::Value("24:00"), toml::Value(86400)}) {
-        EXPECT_THROW(page->init(TOMLTable{{"start", bad}}, {}), modules::base::InitError)
-            << toml::write_value(bad);
+}
+
+// A value no picker can show loads all the same: the picker keeps its time (its last second for
+// a day or more), one warning names key and value, and both writers give the value back as read
+// until the user changes the time.
+TEST_F(BaseConvert, TimeValuesAPickerCannotShowAreHeld) {
+    struct Case {
+        toml::Value value;
+        std::vector<int> shown;
+        std::string xml;
+        toml::Value toml;
+    };
+    const std::vector<int> kept{1, 2, 5};
+    const Case cases[] = {
+        {toml::Value(86400), {23, 59, 59}, "86400", toml::Value(86400)},
+        {toml::Value("99999999999999999999"),
+         {23, 59, 59},
+         "99999999999999999999",
+         toml::Value("99999999999999999999")},
+        {toml::Value("08:30:00"), kept, "08:30:00", toml::Value("08:30:00")},
+        {toml::Value("8.30"), kept, "8.30", toml::Value(8.3)},
+        {toml::Value("24:00"), kept, "24:00", toml::Value("24:00")},
+        {toml::Value(-5), kept, "-5", toml::Value(-5)},
+    };
+    for (const Case& c : cases) {
+        const std::string label = toml::write_value(c.value);
+        TestPage* page = add_page("rcv1");
+        auto* start = control<wxTimePickerCtrl>(page, "start");
+        start->SetTime(1, 2, 5);
+        std::string text;
+        {
+            CapturedLog log(*page->logger);
+            page->init(TOMLTable{{"start", c.value}}, {});
+            text = log.text();
+        }
+        int h = 0, m = 0, s = 0;
+        start->GetTime(&h, &m, &s);
+        EXPECT_EQ((std::vector<int>{h, m, s}), c.shown) << label;
+        EXPECT_NE(text.find("WARNING The time picker start cannot show " + c.xml),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("WARNING", text.find("WARNING") + 1), std::string::npos) << text;
+        EXPECT_NE(written(page).find("<start>" + c.xml + "</start>"), std::string::npos) << label;
+        page->alt_xml = {"start"};
+        EXPECT_NE(written(page).find("<start>" + c.xml + "</start>"), std::string::npos) << label;
+        EXPECT_TRUE(page->to_toml().at("start") == c.toml) << label;
+
+        // The user's change replaces the held value.
+        start->SetTime(0, 1, 30);
+        wxDateEvent changed(start, start->GetValue(), wxEVT_TIME_CHANGED);
+        start->GetEventHandler()->ProcessEvent(changed);
+        EXPECT_NE(written(page).find("<start>90</start>"), std::string::npos) << label;
+        EXPECT_TRUE(page->to_toml().at("start") == toml::Value("00:01")) << label;
+        modules->DeletePage(0);
     }
-    const auto doc = parse("<start/>");
-    EXPECT_THROW(page->init(doc.root()), modules::base::InitError);
+
+    // A form-4 text held as read is typed by trial in the module table; an element without
+    // text holds nothing and the picker keeps its time.
+    TestPage* page = add_page("rcv1");
+    auto* start = control<wxTimePickerCtrl>(page, "start");
+    page->init(parse("<start>90000</start>").root());
+    EXPECT_TRUE(page->to_toml().at("start") == toml::Value(90000));
+    start->SetTime(3, 4, 0);
+    CapturedLog log(*page->logger);
+    page->init(parse("<start/>").root());
+    EXPECT_NE(
+        log.text().find("WARNING The time picker start was given no time; it keeps 03:04:00."),
+        std::string::npos)
+        << log.text();
+    EXPECT_NE(written(page).find("<start>03:04</start>"), std::string::npos);
+    // A later value the picker can show drops the held one.
+    page->init(parse("<start>86400</start>").root());
+    page->init(parse("<start>60</start>").root());
+    EXPECT_NE(written(page).find("<start>00:01</start>"), std::string::npos);
+}
+
+// Fields never typed into show their validity once a page rechecks them.
+TEST_F(BaseConvert, RecheckRunsEachTextFieldsValidator) {
+    struct RecheckingPage : TestPage {
+        using Base::recheck_text_fields;
+        using TestPage::TestPage;
+    };
+    auto* page = add_page<RecheckingPage>("rcv1");
+    page->init(parse("<port>1</port><count>x</count>").root());
+    EXPECT_FALSE(is_red(control<>(page, "host")));
+    page->recheck_text_fields();
+    EXPECT_TRUE(is_red(control<>(page, "host")));       // empty address
+    EXPECT_TRUE(is_white(control<>(page, "gateway")));  // empty allowed
+    EXPECT_TRUE(is_white(control<>(page, "port")));
+    EXPECT_TRUE(is_red(control<>(page, "count")));
+    EXPECT_EQ(text_of(page, "count"), "x");
 }
 
 TEST_F(BaseConvert, ComboBoxValues) {

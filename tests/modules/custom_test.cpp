@@ -18,8 +18,8 @@ namespace toml = vorpel_helpers::toml;
 using modules::custom::CustomPanel;
 using vorpel_helpers::xml::ElementTree;
 
-// The main window once it draws the module graph: it counts the redraws.
-class GraphWindow : public ovu::ZelvoOv, public modules::graph_host::GraphHost {
+// The main window, counting the redraws of its module graph.
+class GraphWindow : public ovu::ZelvoOv {
   public:
     using ZelvoOv::ZelvoOv;
     void draw_modules() override { ++draws; }
