@@ -56,7 +56,6 @@ class ZelvoOv : public wxFrame {
     std::string update_channel = "stable";
     std::string default_ports = "gv4";
     std::vector<std::string> desired_cameras;
-    TextTable curr_units;  // quantity -> unit
     TextTable countries;   // third address byte -> country code
     std::optional<std::string> site;
     std::unique_ptr<wxTimer> download_timer;
@@ -72,7 +71,7 @@ class ZelvoOv : public wxFrame {
 
     // ------------------------------------------------------------ module registry
     module_registry::Registry registry;
-    std::map<std::string, int> menu_id_dict;  // check item label -> item id
+    std::map<wxString, int> menu_id_dict;  // check item label -> item id
 
     // ------------------------------------------------------------ widgets and port sets
     wxTextCtrl* text_ctrl_config = nullptr;
@@ -100,6 +99,8 @@ class ZelvoOv : public wxFrame {
     void on_close(wxCloseEvent& event);
     // Space in the vehicle list: shows the camera lane of the selected vehicle.
     void open_lane(wxCommandEvent& event);
+    // "Units": opens a new Units window; closing it stores the chosen units.
+    void change_units();
     // Double click on the modules notebook: renames the current module.
     void rename_module(wxMouseEvent& event);
     // Body of the statistics download thread. It gets the shared state, not the window, which
