@@ -5,10 +5,16 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "helpers/cmdline.h"
 #include "helpers/conf.h"
 #include "helpers/consts.h"
 #include "helpers/exception_report.h"
+#include "helpers/thread_registry.h"
 #include "helpers/update_http.h"
 #include "ovu/main_script.h"
 #include "ovu/window_tree_frame.h"
@@ -54,8 +60,11 @@ std::optional<std::string> newest_channel(const StartupSteps& steps) {
         return CHANNEL_DEVEL;
     }
     try {
-        const auto answer = steps.get_newest_channel(update_query_url(steps.update_host),
-                                                     {CHANNEL_DEVEL, CHANNEL_TESTING});
+        helpers::update_query::NewestChannel answer;
+        run_with_wait_window([&] {
+            answer = steps.get_newest_channel(update_query_url(steps.update_host),
+                                              {CHANNEL_DEVEL, CHANNEL_TESTING});
+        });
         const std::string channel = answer.channel.value_or(CHANNEL_DEVEL);
         if (channel != CHANNEL_DEVEL) {
             main_log().info("Channel " + channel +
@@ -119,6 +128,31 @@ std::string update_query_url(const std::string& host) {
     return "http://" + host + "/check.php?sw=zelvo-ovu";
 }
 
+void run_with_wait_window(const std::function<void()>& request) {
+    struct Outcome {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    auto wait =
+        shared_ui::update::ui().open_progress("ZeLVO-OV", "Checking for updates\u2026", 100);
+    // The caller waits below, so the request and what it refers to outlive the worker's use.
+    helpers::thread_registry::registry().start("update_check", [outcome, &request] {
+        try {
+            request();
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        outcome->done = true;
+    });
+    while (!outcome->done) {
+        wait->pulse();  // also lets the toolkit paint
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    wait.reset();
+    if (outcome->error) std::rethrow_exception(outcome->error);
+}
+
 StartupSteps default_startup_steps() {
     StartupSteps steps;
     steps.update_host = consts::DEF_UPDATE_HOST();
@@ -129,8 +163,10 @@ StartupSteps default_startup_steps() {
     steps.check_for_updates = [](const std::string& ver_url, const std::string& file_name,
                                  const std::string& changelog_url, const std::string& curr_version,
                                  const std::string& icon_file) {
+        shared_ui::update::UpdateSettings settings;
+        settings.run_request = run_with_wait_window;
         return shared_ui::update::check_for_updates(ver_url, file_name, changelog_url, curr_version,
-                                                    icon_file);
+                                                    icon_file, settings);
     };
     return steps;
 }

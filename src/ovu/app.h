@@ -30,6 +30,11 @@ struct StartupSteps {
 // The real steps, against the update server.
 StartupSteps default_startup_steps();
 
+// Runs `request` on a worker thread while a pulsing wait window "Checking for updates…" stays
+// painted, and returns when it is done; its failure is thrown again here. For the requests of
+// start-up, which would otherwise leave nothing on screen while they wait.
+void run_with_wait_window(const std::function<void()>& request);
+
 struct StartupResult {
     bool run_loop = false;  // the main window is up; run the main loop
     int exit_status = 0;    // when not: 0 after an update started, 1 after a failure

@@ -95,13 +95,16 @@ class MainWindowFixture : public StartupFixture {
   protected:
     void SetUp() override {
         StartupFixture::SetUp();
-        ovu::channel_list::source() = ovu::channel_list::Source{};
+        // The program's limits, but no update server unless a test names one.
+        ovu::channel_list::source() = ovu::channel_list::default_source();
+        ovu::channel_list::source().base_url.clear();
         ovu::help::source() = ovu::help::Source{};
     }
     void TearDown() override {
         StartupFixture::TearDown();
         ovu::set_command_targets(std::nullopt);
-        ovu::channel_list::source() = ovu::channel_list::Source{};
+        ovu::channel_list::source() = ovu::channel_list::default_source();
+        ovu::channel_list::source().base_url.clear();
         ovu::help::source() = ovu::help::Source{};
     }
     ovu::ZelvoOv& open() {

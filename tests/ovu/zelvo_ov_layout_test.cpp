@@ -23,6 +23,7 @@ namespace {
 
 using namespace ovu_test;
 namespace consts = helpers::consts;
+using namespace std::chrono_literals;
 using shared_ui::find_window_by_name;
 
 class LayoutTest : public MainWindowFixture {};
@@ -279,14 +280,18 @@ TEST_F(LayoutTest, SizesAtStartAndWhenTheFrameGrows) {
     const int schematic_before = schematic.GetSize().x;
     EXPECT_EQ(photo_before, photo.GetBestSize());
     std::cout << "photo " << photo_before.x << ", schematic " << schematic_before << std::endl;
-    window->SetSize(wxSize(1300, 900));
-    pump_events(20);
+    window->SetSize(wxSize(1200, 900));
+    // The display server applies the new size in its own time.
+    for (int i = 0; i < 100 && schematic.GetSize().x == schematic_before; ++i) {
+        pump_events(2);
+        wxMilliSleep(20);
+    }
     std::cout << "after: frame " << window->GetSize().x << ", photo " << photo.GetSize().x
               << ", schematic " << schematic.GetSize().x << std::endl;
     window->Layout();
     pump_events(5);
     EXPECT_EQ(photo.GetSize(), photo_before);
-    EXPECT_EQ(schematic.GetSize().x, schematic_before + 400);
+    EXPECT_EQ(schematic.GetSize().x, schematic_before + 300);
     EXPECT_EQ(named<wxWindow>(consts::BTN_MONITOR).GetSize().y,
               named<wxWindow>(consts::BTN_MONITOR).GetBestSize().y);
 }
@@ -371,6 +376,7 @@ TEST_F(ChannelListTest, AnswersOfTheServer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const auto started = std::chrono::steady_clock::now();
         SimpleHttpServer server;
         server.set("/ch.php", c.answer);
         ovu::channel_list::source().base_url = server.base_url();
@@ -385,6 +391,8 @@ TEST_F(ChannelListTest, AnswersOfTheServer) {
         EXPECT_EQ(server.requests(), std::vector<std::string>{"GET /ch.php?sw=zelvo-i"});
         window->Destroy();
         pump_events();
+        std::cout << c.what << ": " << (std::chrono::steady_clock::now() - started) / 1ms << " ms"
+                  << std::endl;
     }
 }
 
