@@ -144,16 +144,18 @@ void save(const Canvas& c, const fs::path& file, wxBitmapType type) {
 }
 
 // A round LED with a dark rim, a lit body brighter towards the top left and a small highlight.
+// The status bar shows it at 19 x 19 pixels in a field that GTK narrows to about 15, so the
+// LED keeps a transparent margin and its visible disc fits that field.
 Canvas led(Rgba body) {
     Canvas c(32, 32);
-    c.fill(circle(16, 16, 15), rgb(40, 40, 40));
-    c.fill(circle(16, 16, 13), [body](double x, double y) {
-        const double d = std::hypot(x - 12, y - 11) / 20.0;
+    c.fill(circle(16, 16, 11.5), rgb(40, 40, 40));
+    c.fill(circle(16, 16, 10), [body](double x, double y) {
+        const double d = std::hypot(x - 13, y - 12.5) / 15.0;
         const double k = 1.25 - 0.6 * std::min(d, 1.0);
         return Rgba{std::min(1.0, body.r * k), std::min(1.0, body.g * k), std::min(1.0, body.b * k),
                     1};
     });
-    c.fill(ellipse(12.5, 10.5, 5, 3.5), rgb(255, 255, 255, 0.55));
+    c.fill(ellipse(13, 12, 4, 2.7), rgb(255, 255, 255, 0.55));
     return c;
 }
 

@@ -25,6 +25,7 @@ struct Runtime {
     fs::path documentation;
     std::string version_full;
     std::string version;
+    std::string update_host;
     std::string window_title;
     ImageSize image_size;
     ImageSize image_size_small;
@@ -50,13 +51,13 @@ constexpr std::size_t kMaxVersionLine = 4096;
 // The full version from the version file: its first line. A missing file gives the empty
 // version; a file that is there but cannot be read is logged and gives the empty version too,
 // so a damaged installation still starts.
-std::string read_version_file(const fs::path& file) {
+std::string read_version_file(const fs::path& file, const char* what = "version") {
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     if (status.type() == fs::file_type::not_found) return {};
     auto fail = [&](const std::string& why) {
-        const std::string message = "The version file " + file.string() +
-                                    " cannot be read: " + why + ". The version is left empty.";
+        const std::string message = std::string("The ") + what + " file " + file.string() +
+                                    " cannot be read: " + why + ". The " + what + " is left empty.";
         auto& logger = vorpel_helpers::log::get_logger();
         logger.error(message);
         // This runs before logging is set up; without outputs the record would be lost.
@@ -79,6 +80,19 @@ std::string read_version_file(const fs::path& file) {
     std::string line = head.substr(0, end);
     if (!text_forms::is_valid_utf8(line)) return fail("it is not UTF-8 text");
     return line;
+}
+
+// A host name, optionally with a port; anything else would change what the addresses built
+// from it mean, so it is refused.
+std::string update_host_of(const std::string& text) {
+    constexpr std::string_view allowed =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:";
+    if (text.size() > 253 || text.find_first_not_of(allowed) != std::string::npos) {
+        vorpel_helpers::log::get_logger().error("The update host \"" + text.substr(0, 253) +
+                                                "\" is not a host name; no update host is used.");
+        return {};
+    }
+    return text;
 }
 
 }  // namespace
@@ -112,6 +126,7 @@ void init(const std::optional<fs::path>& app_path_override) {
     r.version_full = read_version_file(res / "version");
     r.version = numeric_version(r.version_full);
     r.window_title = "ZeLVO-OV " + r.version_full;
+    r.update_host = update_host_of(read_version_file(res / "update_host", "update host"));
 
     r.image_size = image_size_for_screen(IMAGE_BASE_HEIGHT);
     r.image_size_small = small_image_size(r.image_size);
@@ -135,6 +150,7 @@ const fs::path& SOUND_CONNECTED() { return runtime().sound_connected; }
 const fs::path& DOCUMENTATION() { return runtime().documentation; }
 const std::string& VERSION_FULL() { return runtime().version_full; }
 const std::string& VERSION() { return runtime().version; }
+const std::string& DEF_UPDATE_HOST() { return runtime().update_host; }
 const std::string& APP_WINDOW_TITLE() { return runtime().window_title; }
 const ImageSize& IMAGE_SIZE() { return runtime().image_size; }
 const ImageSize& IMAGE_SIZE_SMALL() { return runtime().image_size_small; }

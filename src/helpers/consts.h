@@ -192,7 +192,9 @@ inline constexpr char MENU_DEFAULT_PORTS[] = "Use GVIV default ports";
 
 // ------------------------------------------------------------------ frame elements (form 4)
 inline constexpr char X_UPDATE_HOST[] = "update_host";
-inline constexpr char DEF_UPDATE_HOST[] = "update.zelvo.example";
+// The update server's host name, a setting of the build (res/update_host beside the version);
+// empty in a build that names none, and then no update server is ever asked.
+const std::string& DEF_UPDATE_HOST();
 inline constexpr char X_SITES_PATH[] = "sites_path";
 inline constexpr char DEF_SITES_PATH[] = "D:/zelvo_gviii/sites";
 inline constexpr char X_UPDATE_CHANNELS[] = "update_channel";

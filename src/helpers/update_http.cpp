@@ -260,9 +260,16 @@ struct Download::Impl {
     // An expired wait is a connection failure, also once the headers are in (a reply that
     // stalls halfway): callers tell "server not reachable" from "unreadable reply" by this kind.
     [[noreturn]] void throw_timeout(const std::string& what) {
-        if (headers_done) throw ConnectionError(what + ".");
+        if (headers_done || request_sent()) throw AnswerTimeout(what + ".");
         if (!proxy.empty()) throw ProxyError(what + " through the proxy " + proxy + ".");
         throw ConnectionError(what + ".");
+    }
+
+    // Whether the connection (with its TLS handshake) was made and the request sent.
+    bool request_sent() const {
+        curl_off_t pretransfer = 0;
+        return curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK &&
+               pretransfer > 0;
     }
 
     std::string describe() const {
@@ -360,6 +367,51 @@ Reply get(const std::string& url, const Limits& limits) {
     reply.charset = download.charset();
     download.read_body([&reply](std::string_view piece) { reply.body.append(piece); }, 16384);
     return reply;
+}
+
+}  // namespace helpers::update_http
+
+namespace helpers::update_http {
+
+namespace {
+
+struct EasyHandle {
+    CURL* handle = curl_easy_init();
+    EasyHandle() = default;
+    ~EasyHandle() {
+        if (handle != nullptr) curl_easy_cleanup(handle);
+    }
+    EasyHandle(const EasyHandle&) = delete;
+    EasyHandle& operator=(const EasyHandle&) = delete;
+};
+
+}  // namespace
+
+long head_status(const std::string& url, std::chrono::milliseconds timeout) {
+    global_init();
+    EasyHandle easy;
+    if (easy.handle == nullptr) throw std::runtime_error("The HTTP client could not be started.");
+    char error_text[CURL_ERROR_SIZE] = {};
+    const std::string proxy = proxy_for(url);
+    const long limit = static_cast<long>(timeout.count());
+    curl_easy_setopt(easy.handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy.handle, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy.handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy.handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(easy.handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy.handle, CURLOPT_CONNECTTIMEOUT_MS, limit);
+    curl_easy_setopt(easy.handle, CURLOPT_TIMEOUT_MS, limit);
+    curl_easy_setopt(easy.handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy.handle, CURLOPT_ERRORBUFFER, error_text);
+    const CURLcode result = curl_easy_perform(easy.handle);
+    if (result != CURLE_OK) {
+        const std::string detail =
+            error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(result);
+        throw ConnectionError("No answer from " + url + ": " + detail);
+    }
+    long code = 0;
+    curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &code);
+    return code;
 }
 
 }  // namespace helpers::update_http

@@ -19,6 +19,13 @@ class ConnectionError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The request went out over an established connection, but no answer came in time. A
+// connection failure to callers that do not tell the two apart.
+class AnswerTimeout : public ConnectionError {
+  public:
+    using ConnectionError::ConnectionError;
+};
+
 // The configured proxy could not be reached or refused the request.
 class ProxyError : public ConnectionError {
   public:
@@ -88,5 +95,9 @@ struct Reply {
 
 // A whole GET: status and body.
 Reply get(const std::string& url, const Limits& limits = query_limits());
+
+// The status of a HEAD request to `url`, redirects not followed; connecting and the whole
+// request are each bounded by `timeout`. ConnectionError when no status arrives.
+long head_status(const std::string& url, std::chrono::milliseconds timeout);
 
 }  // namespace helpers::update_http

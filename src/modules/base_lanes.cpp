@@ -11,6 +11,7 @@
 #include "modules/base.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_squares.h"
 
 namespace modules::base {
 
@@ -20,38 +21,6 @@ using shared_ui::from_wx;
 using shared_ui::to_wx;
 
 namespace {
-
-constexpr int SQUARE_SIDE = 16;
-
-// One tab square; a picture that cannot be read becomes a plain square of its colour, so a
-// missing resource never leaves a tab without its mark.
-wxBitmap load_square(int state, const std::filesystem::path& path) {
-    wxImage image;
-    {
-        wxLogNull quiet;  // a missing file is handled here, not shown to the user
-        image.LoadFile(to_wx(path.string()), wxBITMAP_TYPE_JPEG);
-    }
-    if (!image.IsOk()) {
-        vorpel_helpers::log::get_logger().error("The tab square " + path.string() +
-                                                " cannot be read.");
-        const wxColour colour = state == consts::TAB_GREEN    ? *wxGREEN
-                                : state == consts::TAB_YELLOW ? *wxYELLOW
-                                                              : *wxRED;
-        image.Create(SQUARE_SIDE, SQUARE_SIDE);
-        image.SetRGB(wxRect(0, 0, SQUARE_SIDE, SQUARE_SIDE), colour.Red(), colour.Green(),
-                     colour.Blue());
-    }
-    if (image.GetWidth() != SQUARE_SIDE || image.GetHeight() != SQUARE_SIDE) {
-        image.Rescale(SQUARE_SIDE, SQUARE_SIDE);
-    }
-    return wxBitmap(image);
-}
-
-wxImageList* make_tab_squares() {
-    auto* squares = new wxImageList(SQUARE_SIDE, SQUARE_SIDE);
-    for (const auto& [state, path] : consts::SQUARES()) squares->Add(load_square(state, path));
-    return squares;
-}
 
 // The lane number of a tab: the whole number after the last blank of its text.
 std::optional<std::int64_t> tab_lane(const wxString& tab_text) {
@@ -117,7 +86,7 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
         throw std::invalid_argument("The lane number \"" + std::string(num) +
                                     "\" is not a whole number.");
     }
-    notebook->AssignImageList(make_tab_squares());
+    notebook->AssignImageList(shared_ui::tab_squares::make_tab_squares());
 
     Base* panel = lane_panel_class(notebook, name + "_" + std::string(num));
     panel->second_glance.clear();

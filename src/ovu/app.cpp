@@ -5,10 +5,16 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "helpers/cmdline.h"
 #include "helpers/conf.h"
 #include "helpers/consts.h"
 #include "helpers/exception_report.h"
+#include "helpers/thread_registry.h"
 #include "helpers/update_http.h"
 #include "ovu/main_script.h"
 #include "ovu/window_tree_frame.h"
@@ -49,9 +55,16 @@ std::string read_channel(const helpers::conf::SettingsDocument& conf) {
 // to update from, or nothing when the update is skipped.
 std::optional<std::string> newest_channel(const StartupSteps& steps) {
     namespace http = helpers::update_http;
+    if (steps.update_host.empty()) {
+        main_log().info("No update host is set; the newest update channel is not asked for.");
+        return CHANNEL_DEVEL;
+    }
     try {
-        const auto answer =
-            steps.get_newest_channel(update_query_url(), {CHANNEL_DEVEL, CHANNEL_TESTING});
+        helpers::update_query::NewestChannel answer;
+        run_with_wait_window([&] {
+            answer = steps.get_newest_channel(update_query_url(steps.update_host),
+                                              {CHANNEL_DEVEL, CHANNEL_TESTING});
+        });
         const std::string channel = answer.channel.value_or(CHANNEL_DEVEL);
         if (channel != CHANNEL_DEVEL) {
             main_log().info("Channel " + channel +
@@ -67,8 +80,8 @@ std::optional<std::string> newest_channel(const StartupSteps& steps) {
             "administrator.",
             UPDATE_FAILED);
     } catch (const http::ConnectionError&) {
-        const std::string text = std::string("Could not connect to ") + consts::DEF_UPDATE_HOST +
-                                 "! Checking for updates skipped.";
+        const std::string text =
+            "Could not connect to " + steps.update_host + "! Checking for updates skipped.";
         main_log().error(text);
         warn_box(text, UPDATE_FAILED);
     } catch (const std::exception& e) {
@@ -91,7 +104,9 @@ StartupResult failed_start(const std::string& logged, const std::string& shown) 
     return result;
 }
 
-void set_icon(ZelvoOv& window) {
+}  // namespace
+
+void set_icon(wxTopLevelWindow& window) {
     const std::string file = consts::ICON().string();
     wxImage image;
     {
@@ -109,16 +124,38 @@ void set_icon(ZelvoOv& window) {
     window.SetIcon(icon);
 }
 
-}  // namespace
+std::string update_query_url(const std::string& host) {
+    return "http://" + host + "/check.php?sw=zelvo-ovu";
+}
 
-std::string update_query_url() {
-    std::string url = "http://";
-    url.append(consts::DEF_UPDATE_HOST).append("/check.php?sw=zelvo-ovu");
-    return url;
+void run_with_wait_window(const std::function<void()>& request) {
+    struct Outcome {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    auto wait =
+        shared_ui::update::ui().open_progress("ZeLVO-OV", "Checking for updates\u2026", 100);
+    // The caller waits below, so the request and what it refers to outlive the worker's use.
+    helpers::thread_registry::registry().start("update_check", [outcome, &request] {
+        try {
+            request();
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        outcome->done = true;
+    });
+    while (!outcome->done) {
+        wait->pulse();  // also lets the toolkit paint
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    wait.reset();
+    if (outcome->error) std::rethrow_exception(outcome->error);
 }
 
 StartupSteps default_startup_steps() {
     StartupSteps steps;
+    steps.update_host = consts::DEF_UPDATE_HOST();
     steps.get_newest_channel = [](const std::string& url,
                                   const std::vector<std::string>& channels) {
         return shared_ui::update::get_newest_channel(url, channels);
@@ -126,8 +163,10 @@ StartupSteps default_startup_steps() {
     steps.check_for_updates = [](const std::string& ver_url, const std::string& file_name,
                                  const std::string& changelog_url, const std::string& curr_version,
                                  const std::string& icon_file) {
+        shared_ui::update::UpdateSettings settings;
+        settings.run_request = run_with_wait_window;
         return shared_ui::update::check_for_updates(ver_url, file_name, changelog_url, curr_version,
-                                                    icon_file);
+                                                    icon_file, settings);
     };
     return steps;
 }
@@ -151,9 +190,13 @@ StartupResult initialise(const StartupSteps& steps, const std::string& start_pat
         update = newest.has_value();
         if (newest) channel = *newest;
     }
+    if (update && steps.update_host.empty()) {
+        main_log().info("No update host is set; checking for updates skipped.");
+        update = false;
+    }
     if (update && !helpers::cmdline::is_development_run(start_path)) {
         const std::string ver_url =
-            update_query_url() + "&ch=" + channel + "&cur=" + consts::VERSION();
+            update_query_url(steps.update_host) + "&ch=" + channel + "&cur=" + consts::VERSION();
         if (steps.check_for_updates(ver_url, INSTALLER_FILE, consts::CHANGELOG, consts::VERSION(),
                                     consts::ICON().string())) {
             result.exit_status = 0;  // the installer runs; this program makes way for it

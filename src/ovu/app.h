@@ -2,6 +2,7 @@
 // The application object and what it does before the main loop: update channel, self-update,
 // the main window, the inspection tool.
 #include <wx/app.h>
+#include <wx/toplevel.h>
 
 #include <functional>
 #include <string>
@@ -22,10 +23,17 @@ struct StartupSteps {
                        const std::string& changelog_url, const std::string& curr_version,
                        const std::string& icon_file)>
         check_for_updates;
+    // The update server's host; empty: neither step is asked.
+    std::string update_host;
 };
 
 // The real steps, against the update server.
 StartupSteps default_startup_steps();
+
+// Runs `request` on a worker thread while a pulsing wait window "Checking for updates…" stays
+// painted, and returns when it is done; its failure is thrown again here. For the requests of
+// start-up, which would otherwise leave nothing on screen while they wait.
+void run_with_wait_window(const std::function<void()>& request);
 
 struct StartupResult {
     bool run_loop = false;  // the main window is up; run the main loop
@@ -37,8 +45,12 @@ struct StartupResult {
 // `start_path` is the program's first command-line element; `debug` the command-line level.
 StartupResult initialise(const StartupSteps& steps, const std::string& start_path, int debug);
 
-// The address of this program's update query, without the channel.
-std::string update_query_url();
+// Gives `window` the program's icon; an icon that cannot be loaded is logged as the warning
+// "Failed to load application icon!" and the window goes without.
+void set_icon(wxTopLevelWindow& window);
+
+// The address of this program's update query at `host`, without the channel.
+std::string update_query_url(const std::string& host);
 
 class App : public wxApp {
   public:

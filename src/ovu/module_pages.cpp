@@ -84,10 +84,4 @@ void report_error(ZelvoOv& ovu, const std::string& caption, const std::exception
                                      wxOK | wxICON_ERROR, &ovu);
 }
 
-void clear_second_glance(wxBookCtrlEvent& event) {
-    auto* book = dynamic_cast<wxBookCtrlBase*>(event.GetEventObject());
-    if (book == nullptr) return;
-    if (auto* page = dynamic_cast<Base*>(book->GetCurrentPage())) page->unmark_second_glance(book);
-}
-
 }  // namespace ovu::module_pages

@@ -49,8 +49,4 @@ wxComboBox& combo(ZelvoOv& ovu, const char* name);
 // A command's failure: an ERROR line and a box with the caption.
 void report_error(ZelvoOv& ovu, const std::string& caption, const std::exception& error);
 
-// Page-changing handler of a notebook of module pages or lane panels: clears the second-glance
-// marks of the page being left.
-void clear_second_glance(wxBookCtrlEvent& event);
-
 }  // namespace ovu::module_pages

@@ -41,6 +41,34 @@ std::vector<std::pair<std::string, std::string>> StatusDict::items() const {
     return out;
 }
 
+UnitTable SharedState::curr_units() const {
+    std::lock_guard lock(units_mutex_);
+    return units_;
+}
+
+std::string SharedState::unit_of(std::string_view quantity) const {
+    std::lock_guard lock(units_mutex_);
+    for (const auto& [name, unit] : units_)
+        if (name == quantity) return unit;
+    return {};
+}
+
+void SharedState::set_unit(const std::string& quantity, const std::string& unit) {
+    std::lock_guard lock(units_mutex_);
+    for (auto& [name, value] : units_) {
+        if (name == quantity) {
+            value = unit;
+            return;
+        }
+    }
+    units_.emplace_back(quantity, unit);
+}
+
+void SharedState::replace_units(UnitTable units) {
+    std::lock_guard lock(units_mutex_);
+    units_ = std::move(units);
+}
+
 StatusDict SharedState::status_dict() const {
     std::lock_guard lock(mutex_);
     return status_;

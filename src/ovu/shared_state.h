@@ -15,6 +15,9 @@ namespace ovu {
 // A port set: output, pictures and communication port, as text, in that order.
 using PortSet = std::vector<std::pair<std::string, std::string>>;
 
+// Quantity -> unit symbol, in order.
+using UnitTable = std::vector<std::pair<std::string, std::string>>;
+
 // The main window's record of the connected service.
 struct StatusDict {
     std::string ip;
@@ -57,11 +60,21 @@ class SharedState {
     // It is replaced whole and read as a copy, so the stream thread never sees half a change.
     std::optional<std::vector<std::string>> lanes_filter() const;
     void set_lanes_filter(std::optional<std::vector<std::string>> lanes);
+    // The units the vehicle values are shown in, quantity -> unit symbol; read by the vehicle
+    // stream thread for every value, so always through a copy taken under the lock.
+    UnitTable curr_units() const;
+    // The unit of one quantity; "" when the table has none.
+    std::string unit_of(std::string_view quantity) const;
+    // Sets the unit of one quantity, appending a quantity the table lacks.
+    void set_unit(const std::string& quantity, const std::string& unit);
+    void replace_units(UnitTable units);
 
   private:
     mutable std::mutex mutex_;
     StatusDict status_;
     std::optional<std::vector<std::string>> lanes_filter_;
+    mutable std::mutex units_mutex_;
+    UnitTable units_;
 };
 
 }  // namespace ovu

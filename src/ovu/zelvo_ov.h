@@ -55,7 +55,6 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     std::string update_channel = "stable";
     std::string default_ports = "gv4";
     std::vector<std::string> desired_cameras;
-    TextTable curr_units;  // quantity -> unit
     TextTable countries;   // third address byte -> country code
     std::optional<std::string> site;
     std::unique_ptr<wxTimer> download_timer;
@@ -70,7 +69,7 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
 
     // ------------------------------------------------------------ module registry
     module_registry::Registry registry;
-    std::map<std::string, int> menu_id_dict;  // check item label -> item id
+    std::map<wxString, int> menu_id_dict;  // check item label -> item id
 
     // ------------------------------------------------------------ widgets and port sets
     wxTextCtrl* text_ctrl_config = nullptr;
@@ -98,6 +97,8 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void on_close(wxCloseEvent& event);
     // Space in the vehicle list: shows the camera lane of the selected vehicle.
     void open_lane(wxCommandEvent& event);
+    // "Units": opens a new Units window; closing it stores the chosen units.
+    void change_units();
     // Double click on the modules notebook: renames the current module.
     void rename_module(wxMouseEvent& event);
     // Body of the statistics download thread. It gets the shared state, not the window, which
@@ -188,7 +189,11 @@ void before_change_modules_page(ZelvoOv& ovu, wxBookCtrlEvent& event);
 void clear_bolded_border(ZelvoOv& ovu);
 // Left button down on the graph canvas: selects the page whose box was clicked.
 void on_canvas_click(ZelvoOv& ovu, wxMouseEvent& event);
-// Binds the modules notebook's page events and the graph canvas's size and click events.
-void bind_module_graph(ZelvoOv& ovu);
+// The bound forms of the modules notebook's page events and the graph canvas's size and click
+// events: nothing while the window goes (or page events are suppressed), errors logged.
+void on_modules_page_changing(ZelvoOv& ovu, wxBookCtrlEvent& event);
+void on_modules_page_changed(ZelvoOv& ovu);
+void on_canvas_size(ZelvoOv& ovu);
+void on_canvas_left_down(ZelvoOv& ovu, wxMouseEvent& event);
 
 }  // namespace ovu

@@ -14,6 +14,7 @@
 #include "helpers/text_forms.h"
 #include "modules/base.h"
 #include "ovu/module_pages.h"
+#include "ovu/modules_support.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
@@ -207,9 +208,8 @@ void ZelvoOv::change_modules_page() {
         level.SetSelection(wxNOT_FOUND);
         return;
     }
-    // Index floor((level - 10) / 10); a level outside the five entries shows nothing.
-    const int offset = page->i_log_level - 10;
-    const int index = offset >= 0 ? offset / 10 : -((-offset + 9) / 10);
+    // A level outside the five entries shows nothing.
+    const int index = index_of_log_level(page->i_log_level);
     if (index >= 0 && index < static_cast<int>(level.GetCount()))
         level.SetSelection(index);  // raises no selection event: the level is not written back
     else
@@ -239,31 +239,24 @@ void on_canvas_click(ZelvoOv& ovu, wxMouseEvent& event) {
     }
 }
 
-void bind_module_graph(ZelvoOv& ovu) {
-    const wxWindowID modules_id = notebook(ovu).GetId();
-    ovu.Bind(
-        wxEVT_NOTEBOOK_PAGE_CHANGING,
-        [&ovu](wxBookCtrlEvent& event) {
-            if (going(ovu) || ovu.page_events_suppressed()) return;
-            guarded("Leaving a module page", [&] { before_change_modules_page(ovu, event); });
-        },
-        modules_id);
-    ovu.Bind(
-        wxEVT_NOTEBOOK_PAGE_CHANGED,
-        [&ovu](wxBookCtrlEvent&) {
-            if (going(ovu) || ovu.page_events_suppressed()) return;
-            guarded("Changing the module page", [&] { ovu.change_modules_page(); });
-        },
-        modules_id);
-    auto& area = canvas(ovu);
-    area.Bind(wxEVT_SIZE, [&ovu](wxSizeEvent&) {
-        if (going(ovu)) return;
-        guarded("Drawing the module graph", [&] { ovu.draw_modules(); });
-    });
-    area.Bind(wxEVT_LEFT_DOWN, [&ovu](wxMouseEvent& event) {
-        if (going(ovu)) return;
-        guarded("Selecting a module on the graph", [&] { on_canvas_click(ovu, event); });
-    });
+void on_modules_page_changing(ZelvoOv& ovu, wxBookCtrlEvent& event) {
+    if (going(ovu) || ovu.page_events_suppressed()) return;
+    guarded("Leaving a module page", [&] { before_change_modules_page(ovu, event); });
+}
+
+void on_modules_page_changed(ZelvoOv& ovu) {
+    if (going(ovu) || ovu.page_events_suppressed()) return;
+    guarded("Changing the module page", [&] { ovu.change_modules_page(); });
+}
+
+void on_canvas_size(ZelvoOv& ovu) {
+    if (going(ovu)) return;
+    guarded("Drawing the module graph", [&] { ovu.draw_modules(); });
+}
+
+void on_canvas_left_down(ZelvoOv& ovu, wxMouseEvent& event) {
+    if (going(ovu)) return;
+    guarded("Selecting a module on the graph", [&] { on_canvas_click(ovu, event); });
 }
 
 }  // namespace ovu

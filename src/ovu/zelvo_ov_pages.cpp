@@ -14,6 +14,7 @@
 #include "helpers/text_forms.h"
 #include "modules/base.h"
 #include "ovu/module_pages.h"
+#include "ovu/modules_support.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"

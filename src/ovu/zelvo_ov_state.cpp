@@ -47,8 +47,9 @@ ZelvoOv::~ZelvoOv() {
 }
 
 void ZelvoOv::init_state() {
-    for (const auto& [quantity, unit] : conf::DEFAULT_UNITS)
-        curr_units.emplace_back(quantity, unit);
+    UnitTable units;
+    for (const auto& [quantity, unit] : conf::DEFAULT_UNITS) units.emplace_back(quantity, unit);
+    shared->replace_units(std::move(units));
     all_tags = helpers::vehicle_tags::default_all_tags();
     multi_tags = helpers::vehicle_tags::default_multi_tags();
     init_settings_files();
@@ -81,9 +82,10 @@ void ZelvoOv::apply_ovu_conf(const conf::OvuConfStart& start) {
             multi_tags.emplace_back(tag, count.value_or(""));
     }
     if (start.units) {
-        curr_units.clear();
+        UnitTable units;
         for (const auto& [quantity, unit] : *start.units)
-            curr_units.emplace_back(quantity, unit.value_or(""));
+            units.emplace_back(quantity, unit.value_or(""));
+        shared->replace_units(std::move(units));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "shared_ui/find_window.h"
 #include "shared_ui/shape_canvas.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_squares.h"
 #include "vorpel_helpers/log.h"
 
 namespace ovu {
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int FRAME_WIDTH = 900;
 constexpr int FRAME_HEIGHT = 768;
-constexpr int TAB_IMAGE_SIZE = 16;
 constexpr char PANE_STATUS[] = "status";
 
 wxPanel* named_panel(wxWindow* parent, const char* name) {
@@ -138,18 +138,7 @@ void ZelvoOv::create_modules_notebook() {
         new wxNotebook(bottom, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, consts::X_MODULES);
     modules->Bind(wxEVT_LEFT_DCLICK, &ZelvoOv::rename_module, this);
 
-    auto images = std::make_unique<wxImageList>(TAB_IMAGE_SIZE, TAB_IMAGE_SIZE);
-    for (const auto& [index, file] : consts::SQUARES()) {
-        wxBitmap bitmap;
-        {
-            wxLogNull quiet;  // a missing image is reported below, not in a log window
-            bitmap.LoadFile(to_wx(file.string()), wxBITMAP_TYPE_JPEG);
-        }
-        if (!bitmap.IsOk())
-            throw std::runtime_error("The tab image " + file.string() + " could not be loaded.");
-        images->Add(bitmap);
-    }
-    modules->AssignImageList(images.release());  // the notebook owns it from here on
+    modules->AssignImageList(shared_ui::tab_squares::make_tab_squares());
 }
 
 void ZelvoOv::run_builders() {
@@ -161,7 +150,7 @@ void ZelvoOv::run_builders() {
     shared_ui::require_window<wxTextCtrl>(this, consts::MAIN_SITES)
         .SetValue(consts::DEF_SITES_PATH);
     shared_ui::require_window<wxTextCtrl>(this, consts::MAIN_UPDATE)
-        .SetValue(consts::DEF_UPDATE_HOST);
+        .SetValue(shared_ui::to_wx(consts::DEF_UPDATE_HOST()));
 }
 
 void ZelvoOv::on_close(wxCloseEvent& event) {

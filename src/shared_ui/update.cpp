@@ -42,6 +42,7 @@ class ProgressDialog : public Progress {
     void update(int value, const std::string& message) override {
         dialog_->Update(value, to_wx(message));
     }
+    void pulse() override { dialog_->Pulse(); }
 
   private:
     std::unique_ptr<wxProgressDialog> dialog_;
@@ -161,7 +162,14 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
     };
     std::string step = "sending the update query";
     try {
-        const http::Reply reply = http::get(http::encode_url(ver_url), settings.query_limits);
+        const auto run = [&](const std::function<void()>& request) {
+            if (settings.run_request)
+                settings.run_request(request);
+            else
+                request();
+        };
+        http::Reply reply;
+        run([&] { reply = http::get(http::encode_url(ver_url), settings.query_limits); });
         if (reply.status != 200) {
             log.warning("Update check failed! Error code " + std::to_string(reply.status));
             return false;
@@ -176,7 +184,11 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
 
         step = "requesting the installer";
         const std::string installer_url = http::encode_url("http://" + update.value("loc"));
-        http::Download download(installer_url, settings.download_limits);
+        std::unique_ptr<http::Download> started;
+        run([&] {
+            started = std::make_unique<http::Download>(installer_url, settings.download_limits);
+        });
+        http::Download& download = *started;
 
         step = "asking whether to update";
         const std::string message =

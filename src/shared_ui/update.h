@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -31,6 +32,9 @@ struct UpdateSettings {
     std::filesystem::path download_parent;
     helpers::update_http::Limits query_limits = helpers::update_http::query_limits();
     helpers::update_http::Limits download_limits = helpers::update_http::download_limits();
+    // Runs a request that the check waits for; empty: on the calling thread. Start-up hands it
+    // a runner that keeps a wait window painted meanwhile.
+    std::function<void(const std::function<void()>& request)> run_request;
 };
 
 // Asks the update server at `ver_url` for the newest version and, when it differs from
@@ -53,6 +57,8 @@ class Progress {
   public:
     virtual ~Progress() = default;
     virtual void update(int value, const std::string& message) = 0;
+    // Shows that work goes on without a known end.
+    virtual void pulse() {}
 };
 
 // How the check shows its Update dialog and its progress; tests put in their own so that no

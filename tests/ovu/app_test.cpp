@@ -15,12 +15,14 @@ namespace {
 
 using namespace ovu_test;
 namespace consts = helpers::consts;
+constexpr char TEST_HOST[] = "update.test";
 
 class AppInitTest : public StartupFixture {
   protected:
     // Steps that record their calls; the newest-channel answer is `newest`.
     ovu::StartupSteps steps() {
         ovu::StartupSteps s;
+        s.update_host = TEST_HOST;
         s.get_newest_channel = [this](const std::string& url, const std::vector<std::string>& ch) {
             channel_queries.push_back(url);
             EXPECT_EQ(ch, (std::vector<std::string>{"devel", "testing"}));
@@ -45,7 +47,7 @@ class AppInitTest : public StartupFixture {
         return shared_ui::find_top_level_by_name(name) != nullptr;
     }
     std::string query(const std::string& channel) const {
-        return ovu::update_query_url() + "&ch=" + channel + "&cur=" + consts::VERSION();
+        return ovu::update_query_url(TEST_HOST) + "&ch=" + channel + "&cur=" + consts::VERSION();
     }
 
     helpers::update_query::NewestChannel newest;
@@ -72,7 +74,7 @@ TEST_F(AppInitTest, DevelopmentRunNeverUpdatesButStillAsksForTheNewestChannel) {
     write_file(conf(), "[General]\nupdate_channel = devel\n");
     newest.channel = "testing";
     EXPECT_TRUE(start("/work/build/ovu.dev").run_loop);
-    EXPECT_EQ(channel_queries, std::vector<std::string>{ovu::update_query_url()});
+    EXPECT_EQ(channel_queries, std::vector<std::string>{ovu::update_query_url(TEST_HOST)});
     EXPECT_TRUE(update_queries.empty());
 }
 
@@ -113,8 +115,7 @@ TEST_F(AppInitTest, UpdateServerFailuresSkipTheUpdateAndOpenTheWindow) {
         {std::make_exception_ptr(helpers::update_http::ProxyError("proxy refused")),
          "Checking for updates skipped: proxy refused.", true},
         {std::make_exception_ptr(helpers::update_http::ConnectionError("timed out")),
-         std::string("Could not connect to ") + consts::DEF_UPDATE_HOST +
-             "! Checking for updates skipped.",
+         std::string("Could not connect to ") + TEST_HOST + "! Checking for updates skipped.",
          true},
         {std::make_exception_ptr(vorpel_helpers::exceptions::UpdateError("no version")),
          "Checking for updates skipped: no version", true},
@@ -183,18 +184,18 @@ TEST_F(AppInitTest, MissingIconIsAWarningOnly) {
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
-TEST_F(AppInitTest, FailingWindowIsReportedAndEndsTheStart) {
-    std::filesystem::remove(folder / "res");  // the tab images are missing
+TEST_F(AppInitTest, MissingResourcesAreLoggedAndTheWindowStillOpens) {
+    std::filesystem::remove(folder / "res");  // no pictures, no sound at all
     std::filesystem::create_directory(folder / "res");
     const auto result = start();
-    EXPECT_FALSE(result.run_loop);
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(captions(), std::vector<wxString>{"Application failed to start!"});
-    EXPECT_EQ(dialogs->messages[0].message,
-              "Fatal error occurred. Consult log for more information.");
-    EXPECT_EQ(count_logged(vorpel_helpers::log::CRITICAL), 1);
+    EXPECT_TRUE(result.run_loop);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_TRUE(captions().empty());
+    EXPECT_GE(logged("square_green.jpg cannot be read."), 0);
+    EXPECT_GE(logged("Led gray could not be loaded."), 0);
+    ASSERT_NE(result.window, nullptr);
+    result.window->Destroy();
     pump_events();
-    EXPECT_FALSE(has_top_level(consts::APP_WINDOW_NAME));
 }
 
 TEST_F(AppInitTest, DebugLevelOpensTheInspectionTool) {

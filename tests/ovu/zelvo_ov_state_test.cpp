@@ -45,8 +45,8 @@ TEST_F(ZelvoOvStateTest, FirstStartWritesBothFilesWithDefaultsAndAsksNothing) {
     EXPECT_EQ(w.update_channel, "stable");
     EXPECT_EQ(w.shared->status_dict().ip, "");
     EXPECT_EQ(w.countries.size(), 25u);
-    EXPECT_EQ(w.curr_units,
-              (ovu::TextTable{
+    EXPECT_EQ(w.shared->curr_units(),
+              (ovu::UnitTable{
                   {"distance", "m"}, {"temperature", "C"}, {"velocity", "m/s"}, {"weight", "kN"}}));
 }
 
@@ -131,7 +131,7 @@ TEST_F(ZelvoOvStateTest, TagsAreReadFromTheFileAndTheVehicleListFollowsThem) {
     EXPECT_EQ(w.all_tags,
               (ovu::TagTable{
                   {"wim-ts", true}, {"wim-lane", true}, {"wim-acws", true}, {"anpr-lp", true}}));
-    EXPECT_EQ(w.curr_units, (ovu::TextTable{{"weight", "t"}}));
+    EXPECT_EQ(w.shared->curr_units(), (ovu::UnitTable{{"weight", "t"}}));
 }
 
 TEST_F(ZelvoOvStateTest, NoUnitsKeepsTheBuiltInUnitsWithoutRewriting) {
@@ -139,7 +139,7 @@ TEST_F(ZelvoOvStateTest, NoUnitsKeepsTheBuiltInUnitsWithoutRewriting) {
     write_default_systems();
     const std::string before = read_file(conf());
     auto& w = open();
-    EXPECT_EQ(w.curr_units.size(), 4u);
+    EXPECT_EQ(w.shared->curr_units().size(), 4u);
     EXPECT_EQ(read_file(conf()), before);
 }
 

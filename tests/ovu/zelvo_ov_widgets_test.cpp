@@ -82,7 +82,7 @@ TEST_F(ZelvoOvWidgetsTest, NamedWidgetsSitWhereOtherCodeLooksForThem) {
     EXPECT_EQ(pages.GetPageText(2), "Status");
 
     EXPECT_EQ(named<wxTextCtrl>(consts::MAIN_SITES).GetValue(), "D:/zelvo_gviii/sites");
-    EXPECT_EQ(named<wxTextCtrl>(consts::MAIN_UPDATE).GetValue(), consts::DEF_UPDATE_HOST);
+    EXPECT_EQ(named<wxTextCtrl>(consts::MAIN_UPDATE).GetValue(), consts::DEF_UPDATE_HOST());
 }
 
 TEST_F(ZelvoOvWidgetsTest, StatusBarShowsTheServiceRecord) {
