@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: run test deps build clean
+.PHONY: run test deps build clean fake-service
 
 deps:
 	scripts/install-deps
@@ -18,6 +18,12 @@ run: build
 
 test: build
 	scripts/run-tests $(BUILD)
+
+# A fake service on 127.0.0.1 (gv4 ports) for trying the client without one; a test tool.
+# Options through FAKE_ARGS, e.g. make fake-service FAKE_ARGS="--form 4 --site Lab".
+FAKE_ARGS ?=
+fake-service: build
+	$(BUILD)/fake_service $(FAKE_ARGS)
 
 clean:
 	rm -rf $(BUILD)
