@@ -355,6 +355,8 @@ TEST_F(ServiceLinkTest, DownloadOutcomesTable) {
         {"success", [](Fake&) {}, "Success!", "Download complete!"},
         {"refused", [](Fake& f) { f.set_listening(Fake::Port::communication, false); },
          "Download failed!", "Could not download conf due to connection error!"},
+        {"connect time-out", [](Fake&) {}, "Download failed!",
+         "Could not download conf due to connection error!"},
         {"stall", [](Fake& f) { f.misbehave("conf_request", Mis::never_answer, 1); },
          "Download failed!", resetting},
         {"close early", [](Fake& f) { f.misbehave("conf_request", Mis::close_without_reply, 1); },
@@ -397,8 +399,10 @@ TEST_F(ServiceLinkTest, DownloadOutcomesTable) {
         SCOPED_TRACE(c.name);
         Fake local;
         c.arrange(local);
-        window->shared->update_status(
-            [&](ovu::StatusDict& s) { s.communication = local.port_text(); });
+        const std::string port = std::string(c.name) == "connect time-out"
+                                     ? std::to_string(local.blackhole_port())
+                                     : local.port_text();
+        window->shared->update_status([&](ovu::StatusDict& s) { s.communication = port; });
         int loads = 0;
         window->documents.parse_toml = [&](const xml::Element&) { return ++loads > 0; };
         window->shared->alive = true;
