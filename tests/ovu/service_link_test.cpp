@@ -335,6 +335,30 @@ TEST_F(ServiceLinkTest, UploadFailuresKeepWhatWasNotSent) {
               "Upload failed because of a problem with connection. Consult ovu.log for details.");
     EXPECT_EQ(window->deleted_modules.size(), 1u);
 
+    // A connection that times out is not a refusal: the general failure, deletions kept.
+    window->documents.create_toml = [] { return sample_set(); };
+    shared->update_status(
+        [&](ovu::StatusDict& s) { s.communication = std::to_string(fake.blackhole_port()); });
+    window->on_upload();
+    EXPECT_EQ(texts().back(),
+              "Upload failed because of a problem with connection. Consult ovu.log for details.");
+    EXPECT_EQ(window->deleted_modules.size(), 1u);
+    EXPECT_TRUE(window->shared->alive);
+
+    // Form 4, refused: its own text, the toggle stays as it was.
+    config::zelvo_i_version = 4;
+    window->documents.create_xml = [](bool) -> std::optional<xml::ElementTree> {
+        return xml::ElementTree::parse_text("<conf><update_channel>x</update_channel></conf>");
+    };
+    fake.set_listening(Fake::Port::communication, false);
+    shared->update_status([&](ovu::StatusDict& s) { s.communication = fake.port_text(); });
+    toggle().Enable();
+    window->on_upload();
+    EXPECT_EQ(texts().back(),
+              "Upload failed because of a problem with connection. Consult ovu's log for details.");
+    EXPECT_GE(logged("on_upload: Connection refused"), 0);
+    EXPECT_TRUE(toggle().IsEnabled());
+
     // Form 4 without the configuration documents: the general form-4 failure.
     config::zelvo_i_version = 4;
     window->documents = ovu::default_config_documents();
