@@ -440,6 +440,29 @@ TEST_F(ServiceLinkTest, DownloadOutcomesTable) {
     }
 }
 
+TEST_F(ServiceLinkTest, FormFourDownloadDumpsTheReplyOnlyAtDebugLevel) {
+    TempDir work;
+    ScopedCwd cwd(work.path());
+    fake.set_form(4);
+    window->documents.parse_xml = [&](const xml::Element&) {
+        // The dump is written before the pages are rebuilt.
+        EXPECT_EQ(std::filesystem::exists(work / "i_conf.xml"), window->command_line_level == 10);
+        return true;
+    };
+    window->shared->alive = true;
+    window->on_download();
+    EXPECT_FALSE(std::filesystem::exists(work / "i_conf.xml"));
+
+    window->command_line_level = 10;
+    write_file(work / "i_conf.xml", "older");
+    window->on_download();
+    const std::string dump = read_file(work / "i_conf.xml");
+    EXPECT_EQ(dump.rfind("<conf><sites_path>C:\\sites</sites_path>", 0), 0u) << dump.substr(0, 80);
+    EXPECT_EQ(dump.find('\n'), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(work / "i_conf.xml").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(ServiceLinkTest, DownloadNeedsAliveAndReportsOnlyReplacedPages) {
     window->on_download();
     EXPECT_EQ(captions(), std::vector<wxString>{"Download failed!"});
