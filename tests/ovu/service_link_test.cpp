@@ -140,6 +140,16 @@ TEST_F(ServiceLinkTest, PollDrivesLedTitleButtonToggleAndSound) {
     EXPECT_EQ(sounds, 2);
 }
 
+TEST_F(ServiceLinkTest, PollWithoutTheMakeCustomButtonFailsItsCycle) {
+    make_custom()->Destroy();
+    ovu::start_i_alive(*window);
+    EXPECT_TRUE(until(
+        [&] { return logged("Stopping ... The button \"Make custom\" does not exist.") >= 0; }));
+    EXPECT_TRUE(until([&] { return led() == led_width(consts::LED_RED); }));
+    EXPECT_FALSE(shared->alive);
+    EXPECT_EQ(sounds, 0);
+}
+
 TEST_F(ServiceLinkTest, OnePollPerAddressAndTheOldOneEnds) {
     start_alive();
     const auto polls = [] {
@@ -568,6 +578,14 @@ TEST_F(ServiceLinkTest, HysteresisShutdown) {
     EXPECT_EQ(captions().back(), "Failure!");
     EXPECT_EQ(texts().back(), "Could not send command. Please try again.");
     EXPECT_GE(logged("Could not send hysteresis shutdown command: Connection refused"), 0);
+
+    // An address that does not answer at all: the same box after the time-out.
+    shared->update_status(
+        [&](ovu::StatusDict& st) { st.communication = std::to_string(fake.blackhole_port()); });
+    dialogs->texts.push_back("REBOOT");
+    window->on_shutdown_hist();
+    EXPECT_EQ(texts().back(), "Could not send command. Please try again.");
+    EXPECT_GE(logged("Could not send hysteresis shutdown command: timed out"), 0);
 }
 
 // ------------------------------------------------------------------ module log, statistics
@@ -648,6 +666,18 @@ TEST_F(ServiceLinkTest, StatisticsTable) {
     EXPECT_EQ(captions()[0], "Failed");
     EXPECT_EQ(texts()[0], "Failed to obtain zlvstat.");
     EXPECT_EQ(list.GetColumnCount(), 0);
+}
+
+TEST_F(ServiceLinkTest, OneStatisticsJobAtATime) {
+    fake.misbehave("download_zlvstat", Mis::never_answer, 1);
+    wxCommandEvent click(wxEVT_BUTTON, window->zlvstat_button->GetId());
+    click.SetEventObject(window->zlvstat_button);
+    window->zlvstat_button->ProcessWindowEvent(click);
+    EXPECT_FALSE(window->zlvstat_button->IsEnabled());
+    window->zlvstat_button->ProcessWindowEvent(click);  // refused while the first one waits
+    ASSERT_TRUE(until([&] { return window->zlvstat_button->IsEnabled(); }));
+    pump_events();
+    EXPECT_EQ(captions(), std::vector<wxString>{"Failed"});  // one job, one answer
 }
 
 TEST_F(ServiceLinkTest, StatisticsAndLogFailuresTable) {
