@@ -1,5 +1,6 @@
 #include "ovu/command_targets.h"
 
+
 #include "frames/displayed_columns.h"
 #include "frames/filter.h"
 #include "frames/on_frames.h"
@@ -10,6 +11,7 @@
 #include "ovu/zelvo_ov.h"
 #include "ovu/zelvo_ov_interim.h"
 #include "shared_ui/about.h"
+#include "shared_ui/find_window.h"
 
 namespace ovu {
 
@@ -25,6 +27,14 @@ void show_about(ZelvoOv& ovu) {
 std::optional<CommandTargets>& in_force() {
     static std::optional<CommandTargets> targets;
     return targets;
+}
+
+// "Download log": the command disables the button that asked until the log arrives.
+void download_log(ZelvoOv& ovu) {
+    wxCommandEvent click(wxEVT_BUTTON);
+    click.SetEventObject(shared_ui::find_button_by_label(
+        &shared_ui::require_window<wxWindow>(&ovu, consts::PANE_CONF_TOP_LEFT), "Download log"));
+    ovu.on_download_log(click);
 }
 
 }  // namespace
@@ -53,6 +63,12 @@ CommandTargets default_command_targets() {
     t.filter_by = frames::filter::filter_by;
     t.displayed_columns = frames::displayed_columns::displayed_columns;
     t.edit_tags = frames::displayed_columns::edit_tags;
+    // Service link.
+    t.on_upload = [](ZelvoOv& ovu) { ovu.on_upload(); };
+    t.on_download = [](ZelvoOv& ovu) { ovu.on_download(); };
+    t.on_reset = [](ZelvoOv& ovu, const std::string& msg) { ovu.on_reset(msg); };
+    t.on_shutdown_hist = [](ZelvoOv& ovu) { ovu.on_shutdown_hist(); };
+    t.on_download_log = download_log;
     // Module notebook and graph.
     t.on_add_module = [](ZelvoOv& ovu, const std::optional<std::string>& kind) {
         ovu.on_add_module(kind.value_or(""));

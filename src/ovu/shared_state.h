@@ -2,13 +2,19 @@
 // The run-time state that the main window shares with its worker threads. It lives in its own
 // object, held by shared pointer, so a worker that outlasts the window still reads valid flags.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "helpers/tcp_client.h"
 
 namespace ovu {
 
@@ -39,8 +45,19 @@ struct StatusDict {
     std::vector<std::pair<std::string, std::string>> items() const;
 };
 
+// Time limits and the reply cap of the service link. Set before workers start (tests shorten
+// them); read-only afterwards.
+struct LinkTimes {
+    std::chrono::milliseconds alive_period{5000};
+    std::chrono::milliseconds timeout{5000};        // alive, upload, reset, reboot, log, statistics
+    std::chrono::milliseconds short_timeout{3000};  // download, hysteresis shutdown
+    std::chrono::milliseconds reset_period{5000};
+    std::size_t max_reply_bytes = 64u * 1024u * 1024u;
+};
+
 class SharedState {
   public:
+    LinkTimes link_times;
     std::atomic<bool> alive{false};
     std::atomic<bool> resetting{false};
     std::atomic<bool> stop_threads{false};
@@ -68,6 +85,22 @@ class SharedState {
     // Sets the unit of one quantity, appending a quantity the table lacks.
     void set_unit(const std::string& quantity, const std::string& unit);
     void replace_units(UnitTable units);
+    // ------------------------------------------------------------ workers of the service link
+    // Records a poll of `ip`; false when one already runs for that address.
+    bool claim_poll(const std::string& ip);
+    // Whether the poll of `ip` goes on: not when the program closes or the address changed; a
+    // poll that ends leaves its record in the same step.
+    bool poll_continues(const std::string& ip);
+    // A canceller for a socket of a worker; the close aborts every one still alive.
+    std::shared_ptr<helpers::tcp_client::Canceller> new_canceller();
+    // Waits up to `period`; true at once when the program closes.
+    bool wait_for_stop(std::chrono::milliseconds period);
+    // The close: sets stop_threads, wakes every wait and aborts the sockets in flight.
+    void request_stop();
+
+    // One module-log job and one statistics job at a time.
+    std::atomic<bool> log_job{false};
+    std::atomic<bool> zlvstat_job{false};
 
   private:
     mutable std::mutex mutex_;
@@ -75,6 +108,9 @@ class SharedState {
     std::optional<std::vector<std::string>> lanes_filter_;
     mutable std::mutex units_mutex_;
     UnitTable units_;
+    std::set<std::string> polled_;
+    std::vector<std::weak_ptr<helpers::tcp_client::Canceller>> cancellers_;
+    std::condition_variable stop_wake_;
 };
 
 }  // namespace ovu

@@ -18,8 +18,10 @@
 #include "helpers/conf.h"
 #include "helpers/vehicle_tags.h"
 #include "modules/graph_host.h"
+#include "ovu/config_documents.h"
 #include "ovu/module_registry.h"
 #include "ovu/shared_state.h"
+#include "shared_ui/gui_post.h"
 #include "vorpel_helpers/aliases.h"
 
 class wxBookCtrlEvent;
@@ -48,7 +50,7 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     // worker threads; it outlives the window.
     std::shared_ptr<SharedState> shared = std::make_shared<SharedState>();
     std::optional<vorpel_helpers::aliases::TOMLDocument> conf_global;
-    // (kind, module name) of every module deleted in configuration form 5 since the last upload.
+    // (module kind, module name) of the pages deleted since the last form-5 upload.
     std::vector<std::pair<std::string, std::string>> deleted_modules;
     // Conf name -> DEFAULT table of the loaded configuration set.
     std::vector<std::pair<std::string, vorpel_helpers::aliases::TOMLTable>> defaults;
@@ -142,6 +144,21 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     };
     bool page_events_suppressed() const { return page_events_suppressed_ > 0; }
 
+    // ------------------------------------------------------------ service link commands
+    // Builders and readers of the configuration documents used by upload and download.
+    ConfigDocuments documents = default_config_documents();
+    // The command-line log level (args().debug); DEBUG makes the download dump form-4 replies.
+    int command_line_level;
+    void on_upload();
+    void on_download();
+    // `msg` is "i_reset" or "reboot".
+    void on_reset(const std::string& msg = "i_reset");
+    void on_reset_download();
+    void on_shutdown_hist();
+    void on_download_log(wxCommandEvent& event);
+    // Body of the module-log thread; like download_zlvstat it gets the shared state only.
+    static void get_log(std::shared_ptr<SharedState> shared, std::string message);
+
   private:
     // First step: the state, the own settings files, the tag tables and the registry.
     void init_state();
@@ -157,6 +174,14 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void create_modules_notebook();
     void run_builders();
 
+    // Service link steps (zelvo_ov_service.cpp).
+    void upload_xml();
+    void upload_toml();
+    void load_download(const vorpel_helpers::xml::Element& root);
+    void write_conf_dump(const vorpel_helpers::xml::Element& conf);
+    bool confirmed(const std::string& question);
+    void start_reset_timer();
+
     helpers::conf::OvuConfStart conf_start_;
 
     // Module graph: suppressed page events, a drawing in progress, and the texts of warning
@@ -165,6 +190,8 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     bool drawing_modules_ = false;
     std::set<std::string> pending_boxes_;
     void queue_warning_box(const std::string& text, const std::string& caption);
+    // While this window lives, workers' results reach the GUI thread.
+    shared_ui::gui_post::FrameGate gate_;
 };
 
 // Builders of the menu bar, bindings, page layout and status bar, run by the constructor in

@@ -40,35 +40,17 @@ void add_stand_ins(CommandTargets& t) {
     t.on_load = says("Load");
     t.on_save = [](ZelvoOv& ovu, bool) { not_available(ovu, "Save"); };
     t.on_template = says("Generate Template");
-    // Service link.
-    t.on_upload = says("Upload");
-    t.on_download = says("Download");
-    t.on_reset = [](ZelvoOv& ovu, const std::string& msg) {
-        not_available(ovu, msg == "reboot" ? "Reboot system" : "Reset ZeLVO-I");
-    };
-    t.on_shutdown_hist = says("Shut down hysteresis");
-    t.on_download_log = says("Download log");
+    // Live monitoring.
     t.on_toggle_monitor = [](ZelvoOv&, wxCommandEvent&) {};
     t.on_list_ctrl_vehicles_select = [](ZelvoOv&, wxListEvent&) {};
 }
 
 }  // namespace interim
 
-void start_i_alive(ZelvoOv& ovu) {
-    ovu.shared->alive = false;
-    vorpel_helpers::log::get_logger(consts::LOG_ALIVE)
-        .info("Alive poll requested for " + ovu.shared->status_dict().ip +
-              "; polling is not available in this build.");
-}
-
 void init_shape_canvas() { shared_ui::shape_canvas::OGLInitialize(); }
 
 void ZelvoOv::open_lane(wxCommandEvent&) {
     vorpel_helpers::log::get_logger().info("Opening a vehicle's camera lane is not available yet.");
-}
-
-void ZelvoOv::download_zlvstat(std::shared_ptr<SharedState>) {
-    vorpel_helpers::log::get_logger().info("The statistics download is not available yet.");
 }
 
 }  // namespace ovu

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "helpers/consts.h"
+#include "ovu/main_script.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/strings.h"
@@ -35,12 +36,15 @@ std::optional<std::string> general_entry(const conf::SettingsDocument& doc, cons
 }  // namespace
 
 ZelvoOv::ZelvoOv(wxWindow* parent, const wxString& title, const wxString& name, const wxPoint& pos,
-                 long style) {
+                 long style)
+    : command_line_level(args().debug) {
     init_state();
     create_window(parent, title, name, pos, style);
 }
 
 ZelvoOv::~ZelvoOv() {
+    // Nothing a worker does matters once the window is gone: they end too.
+    shared->request_stop();
     // Marks the window as going while its members still live: events that its children raise
     // while they are destroyed (a notebook emptying itself) find it so and do nothing.
     SendDestroyEvent();

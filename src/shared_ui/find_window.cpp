@@ -1,5 +1,6 @@
 #include "shared_ui/find_window.h"
 
+#include <wx/button.h>
 #include <wx/toplevel.h>
 
 namespace shared_ui {
@@ -17,6 +18,16 @@ wxWindow* find_window_by_name(wxWindow* scope, std::string_view name) {
 wxWindow* find_top_level_by_name(std::string_view name) {
     for (wxWindow* top : wxTopLevelWindows) {
         if (wxWindow* found = find_window_by_name(top, name)) return found;
+    }
+    return nullptr;
+}
+
+wxButton* find_button_by_label(wxWindow* scope, const wxString& label) {
+    for (wxWindow* child : scope->GetChildren()) {
+        if (auto* button = dynamic_cast<wxButton*>(child);
+            button != nullptr && button->GetLabel() == label)
+            return button;
+        if (wxButton* found = find_button_by_label(child, label)) return found;
     }
     return nullptr;
 }

@@ -3,6 +3,8 @@
 // module labelled "Add" would find the Add button; this walk compares window names only.
 #include <wx/window.h>
 
+class wxButton;
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +15,10 @@ namespace shared_ui {
 
 // First window named `name` in `scope` (scope itself included), depth first; nullptr if none.
 wxWindow* find_window_by_name(wxWindow* scope, std::string_view name);
+
+// First button below `scope` whose label is `label`, depth first; nullptr if none. For the few
+// buttons that other code finds by their caption ("Make custom", "Download log").
+wxButton* find_button_by_label(wxWindow* scope, const wxString& label);
 
 // Every top-level window is searched in turn; nullptr if none has that name.
 wxWindow* find_top_level_by_name(std::string_view name);

@@ -203,12 +203,7 @@ TEST_F(MenusTest, StandInsOfLaterCommandsSayTheyAreNotAvailable) {
     const char* labels[] = {"New",
                             "Load",
                             "Save",
-                            "Generate Template",
-                            "Upload",
-                            "Download",
-                            "Reset ZeLVO-I",
-                            "Shut down hysteresis",
-                            "Reboot system"};
+                            "Generate Template"};
     for (const char* label : labels) {
         dialogs->messages.clear();
         select(label);
