@@ -14,6 +14,15 @@ wxWindow* find_window_by_name(wxWindow* scope, std::string_view name) {
     return nullptr;
 }
 
+wxWindow* find_window_by_label(wxWindow* scope, std::string_view label) {
+    if (scope == nullptr) return nullptr;
+    if (scope->GetLabel() == to_wx(label)) return scope;
+    for (wxWindow* child : scope->GetChildren()) {
+        if (wxWindow* found = find_window_by_label(child, label)) return found;
+    }
+    return nullptr;
+}
+
 wxWindow* find_top_level_by_name(std::string_view name) {
     for (wxWindow* top : wxTopLevelWindows) {
         if (wxWindow* found = find_window_by_name(top, name)) return found;
