@@ -32,7 +32,7 @@ std::optional<CommandTargets>& in_force() {
 // "Download log": the command disables the button that asked until the log arrives.
 void download_log(ZelvoOv& ovu) {
     wxCommandEvent click(wxEVT_BUTTON);
-    click.SetEventObject(shared_ui::find_button_by_label(
+    click.SetEventObject(shared_ui::find_window_by_label(
         &shared_ui::require_window<wxWindow>(&ovu, consts::PANE_CONF_TOP_LEFT), "Download log"));
     ovu.on_download_log(click);
 }

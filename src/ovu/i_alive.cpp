@@ -51,7 +51,7 @@ log::Logger& link_log() {
 void apply_cycle(ZelvoOv& ovu, const helpers::i_alive::Cycle& cycle) {
     if (cycle.parsed) {
         ovu.SetTitle(to_wx(cycle.title));
-        wxWindow* button = shared_ui::find_button_by_label(&ovu, MAKE_CUSTOM);
+        wxWindow* button = shared_ui::find_window_by_label(&ovu, MAKE_CUSTOM);
         if (button == nullptr) {
             log::get_logger(consts::LOG_ALIVE)
                 .error("Stopping ... The button \"Make custom\" does not exist.");

@@ -57,7 +57,7 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     std::string update_channel = "stable";
     std::string default_ports = "gv4";
     std::vector<std::string> desired_cameras;
-    TextTable countries;   // third address byte -> country code
+    TextTable countries;  // third address byte -> country code
     std::optional<std::string> site;
     std::unique_ptr<wxTimer> download_timer;
 

@@ -1,6 +1,5 @@
 #include "shared_ui/find_window.h"
 
-#include <wx/button.h>
 #include <wx/toplevel.h>
 
 namespace shared_ui {
@@ -15,19 +14,18 @@ wxWindow* find_window_by_name(wxWindow* scope, std::string_view name) {
     return nullptr;
 }
 
-wxWindow* find_top_level_by_name(std::string_view name) {
-    for (wxWindow* top : wxTopLevelWindows) {
-        if (wxWindow* found = find_window_by_name(top, name)) return found;
+wxWindow* find_window_by_label(wxWindow* scope, std::string_view label) {
+    if (scope == nullptr) return nullptr;
+    if (scope->GetLabel() == to_wx(label)) return scope;
+    for (wxWindow* child : scope->GetChildren()) {
+        if (wxWindow* found = find_window_by_label(child, label)) return found;
     }
     return nullptr;
 }
 
-wxButton* find_button_by_label(wxWindow* scope, const wxString& label) {
-    for (wxWindow* child : scope->GetChildren()) {
-        if (auto* button = dynamic_cast<wxButton*>(child);
-            button != nullptr && button->GetLabel() == label)
-            return button;
-        if (wxButton* found = find_button_by_label(child, label)) return found;
+wxWindow* find_top_level_by_name(std::string_view name) {
+    for (wxWindow* top : wxTopLevelWindows) {
+        if (wxWindow* found = find_window_by_name(top, name)) return found;
     }
     return nullptr;
 }

@@ -3,8 +3,6 @@
 // module labelled "Add" would find the Add button; this walk compares window names only.
 #include <wx/window.h>
 
-class wxButton;
-
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,15 +14,15 @@ namespace shared_ui {
 // First window named `name` in `scope` (scope itself included), depth first; nullptr if none.
 wxWindow* find_window_by_name(wxWindow* scope, std::string_view name);
 
-// First button below `scope` whose label is `label`, depth first; nullptr if none. For the few
-// buttons that other code finds by their caption ("Make custom", "Download log").
-wxButton* find_button_by_label(wxWindow* scope, const wxString& label);
+// First window labelled `label` in `scope` (scope itself included), depth first; names are never
+// compared. For the few windows found by their label, such as the "Make custom" button.
+wxWindow* find_window_by_label(wxWindow* scope, std::string_view label);
 
 // Every top-level window is searched in turn; nullptr if none has that name.
 wxWindow* find_top_level_by_name(std::string_view name);
 
 class WindowNotFound : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -64,10 +64,31 @@ TEST_F(HelpTest, RemoteOrLocalManual) {
     EXPECT_EQ(count_logged(vorpel_helpers::log::WARNING), 1);
 }
 
+// Notes how many ERROR records the log held when each box was shown.
+class OrderedDialogs : public ScriptedDialogs {
+  public:
+    explicit OrderedDialogs(std::function<int()> errors) : errors_(std::move(errors)) {}
+    int message_box(const wxString& message, const wxString& caption, long style,
+                    wxWindow* parent) override {
+        errors_at_box.push_back(errors_());
+        return ScriptedDialogs::message_box(message, caption, style, parent);
+    }
+    std::vector<int> errors_at_box;
+
+  private:
+    std::function<int()> errors_;
+};
+
 TEST_F(HelpTest, NoManualAnywhereIsOneBoxThenOneError) {
     server.set("/ovu_manual.pdf", {404, "no", "text/plain"});
     std::filesystem::remove(folder / "manual.pdf");
+    auto ordered = std::make_unique<OrderedDialogs>(
+        [this] { return count_logged(vorpel_helpers::log::ERROR); });
+    dialogs = ordered.get();
+    auto* order = ordered.get();
+    shared_ui::set_dialogs(std::move(ordered));
     ovu::open_help();
+    EXPECT_EQ(order->errors_at_box, std::vector<int>{0});  // the box comes first
     EXPECT_TRUE(dialogs->launched.empty());
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].caption, "Documentation not found!");

@@ -177,6 +177,15 @@ TEST_F(UnitsWindowTest, ClosingWithAnUnreadableFileStillClosesAndAppliesTheUnits
     EXPECT_EQ(read_file(conf()), "[Units\nbroken");
 }
 
+TEST_F(UnitsWindowTest, AnUnreadableFileOnOpeningIsShownAndNoWindowOpens) {
+    open();
+    write_file(conf(), "[Units\nbroken");
+    EXPECT_EQ(open_units(), nullptr);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].message.find(consts::CONF().string()), wxString::npos);
+    EXPECT_EQ(window->shared->unit_of("weight"), "kN");
+}
+
 TEST_F(UnitsWindowTest, ClosingWhenTheFileCannotBeSavedStillClosesAndAppliesTheUnits) {
     open();
     // A file whose temporary sibling's name is too long for the file system: not even root

@@ -6,6 +6,8 @@
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
+#include <iostream>
+
 #include "main_window_fixture.h"
 
 namespace {
@@ -119,6 +121,23 @@ TEST_F(BindingsTest, AltKeysSelectThePages) {
         sim.Char(key, wxMOD_ALT);
         pump_events(20);
         EXPECT_EQ(pages.GetSelection(), page) << static_cast<char>(key);
+    }
+    // Alt+M is also the mnemonic of "&Menu": report which of the two acts.
+    int menus_opened = 0;
+    window->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        ++menus_opened;
+        event.Skip();
+    });
+    window->SetFocus();
+    pump_events(10);
+    sim.Char('M', wxMOD_ALT);
+    pump_events(20);
+    std::cout << "Alt+M: page " << pages.GetSelection() << ", menus opened " << menus_opened
+              << std::endl;
+    EXPECT_EQ(pages.GetSelection(), 0) << "the shortcut table lost Alt+M to the menu bar";
+    if (menus_opened > 0) {  // close a menu the mnemonic may have opened
+        sim.Char(WXK_ESCAPE);
+        pump_events(10);
     }
     for (const auto& call : calls)
         EXPECT_EQ(call, "draw_modules") << "a main notebook page change reached a modules handler";

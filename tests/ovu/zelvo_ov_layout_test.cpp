@@ -194,6 +194,10 @@ TEST_F(LayoutTest, GroupBoxesCaptionsToolTipsAndInitialStates) {
                         EXPECT_TRUE(b->IsEnabled());
                     }
     EXPECT_EQ(buttons, (std::vector<wxString>{"Add", "Make custom", "Delete", "Download log"}));
+    auto* make_custom =
+        dynamic_cast<wxButton*>(shared_ui::find_window_by_label(window, "Make custom"));
+    ASSERT_NE(make_custom, nullptr);
+    EXPECT_EQ(make_custom->GetParent()->GetLabel(), "New");
     EXPECT_FALSE(named<wxToggleButton>(consts::BTN_MONITOR).IsEnabled());
 }
 

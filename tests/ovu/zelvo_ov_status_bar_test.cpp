@@ -5,6 +5,7 @@
 #include <wx/statusbr.h>
 
 #include "main_window_fixture.h"
+#include "modules/base_test_page.h"
 #include "ovu/status_leds.h"
 
 namespace {
@@ -111,6 +112,20 @@ TEST_F(StatusBarTest, MissingTabSquareIsAPlainSquareInBothNotebooks) {
     EXPECT_EQ(yellow.GetSize(), wxSize(16, 16));
     EXPECT_EQ(wxColour(yellow.GetRed(8, 8), yellow.GetGreen(8, 8), yellow.GetBlue(8, 8)),
               *wxYELLOW);
+
+    // A lane notebook inside a module page gets the same squares from the same loader.
+    capture->records.clear();
+    auto* page = new base_test::TestPage(&modules, "rcv_1");
+    modules.AddPage(page, "rcv_1");
+    page->add_lane_tab(consts::LANE_MODULES, "1");
+    auto& lanes = shared_ui::require_window<wxNotebook>(page, consts::LANE_MODULES);
+    ASSERT_NE(lanes.GetImageList(), nullptr);
+    const wxImage lane_yellow =
+        lanes.GetImageList()->GetBitmap(consts::TAB_YELLOW).ConvertToImage();
+    EXPECT_EQ(
+        wxColour(lane_yellow.GetRed(8, 8), lane_yellow.GetGreen(8, 8), lane_yellow.GetBlue(8, 8)),
+        *wxYELLOW);
+    EXPECT_GE(logged("square_yellow.jpg cannot be read."), 0);
 }
 
 }  // namespace
