@@ -1,12 +1,9 @@
 // The window's side of the alive poll.
 #include "ovu/i_alive.h"
 
-#include <wx/button.h>
-#include <wx/log.h>
 #include <wx/statbmp.h>
 #include <wx/tglbtn.h>
 
-#include <mutex>
 
 #include "helpers/communication.h"
 #include "helpers/consts.h"
