@@ -12,11 +12,14 @@
 #include <wx/statline.h>
 #include <wx/textctrl.h>
 
+#include <memory>
+
 #include "helpers/consts.h"
 #include "ovu/channel_list.h"
 #include "ovu/command_targets.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
+#include "shared_ui/shape_canvas.h"
 #include "shared_ui/strings.h"
 #include "shared_ui/ui_methods.h"
 #include "vehicle_photos/vehicle_image.h"
@@ -125,8 +128,9 @@ void layout_configurators(ZelvoOv& ovu, wxSplitterWindow* split_h, wxSplitterWin
     auto& top_left = require_window<wxWindow>(split_v, consts::PANE_CONF_TOP_LEFT);
     auto& top_right = require_window<wxWindow>(split_v, consts::PANE_CONF_TOP_RIGHT);
     auto& bottom = require_window<wxWindow>(split_h, consts::PANE_CONF_BOTTOM);
-    auto& canvas = require_window<wxWindow>(&top_right, consts::CANVAS);
+    auto& canvas = require_window<shared_ui::shape_canvas::ShapeCanvas>(&top_right, consts::CANVAS);
     auto& modules = require_window<wxWindow>(&bottom, consts::X_MODULES);
+    canvas.SetDiagram(std::make_unique<shared_ui::shape_canvas::Diagram>());
 
     auto* sizer_conf_top = new wxBoxSizer(wxHORIZONTAL);
     auto* sizer_conf_top_left = new wxBoxSizer(wxHORIZONTAL);
