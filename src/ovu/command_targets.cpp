@@ -1,6 +1,5 @@
 #include "ovu/command_targets.h"
 
-
 #include "frames/displayed_columns.h"
 #include "frames/filter.h"
 #include "frames/on_frames.h"

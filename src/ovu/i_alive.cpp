@@ -4,7 +4,6 @@
 #include <wx/statbmp.h>
 #include <wx/tglbtn.h>
 
-
 #include "helpers/communication.h"
 #include "helpers/consts.h"
 #include "helpers/i_alive.h"

@@ -126,7 +126,6 @@ std::string save(xmlDoc* doc, xmlNode* node, const SerializeOptions& options) {
     return out;
 }
 
-
 }  // namespace
 
 void DocFree::operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
