@@ -36,6 +36,11 @@ std::function<void()>& connected_sound() {
     return sound;
 }
 
+std::function<void(ZelvoOv&)>& poll_starter() {
+    static std::function<void(ZelvoOv&)> starter;
+    return starter;
+}
+
 // The alive logger once a poll has set it up; the main log before that.
 log::Logger& link_log() {
     auto& alive = log::get_logger(consts::LOG_ALIVE);
@@ -75,6 +80,10 @@ wxBitmap led_bitmap(const std::string& state) {
 }
 
 void set_connected_sound(std::function<void()> sound) { connected_sound() = std::move(sound); }
+
+void set_poll_starter(std::function<void(ZelvoOv&)> starter) {
+    poll_starter() = std::move(starter);
+}
 
 void play_connected() {
     if (connected_sound()) {
@@ -121,6 +130,10 @@ void start_i_alive(ZelvoOv& ovu) {
     ovu.shared->alive = false;
     const std::string message =
         helpers::communication::form_message({}, helpers::communication::CMD_ALIVE);
+    if (poll_starter()) {
+        poll_starter()(ovu);
+        return;
+    }
     const std::string ip = ovu.shared->status_dict().ip;
     // One poll per address: entering the address again keeps the poll that serves it.
     if (!ovu.shared->claim_poll(ip)) return;

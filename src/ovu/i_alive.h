@@ -18,15 +18,19 @@ void set_i_alive(ZelvoOv& ovu, bool status);
 // Shows LED state `led_type` ("gray", "green", "red") in the status bar of the main window.
 void change_led(const std::string& led_type);
 
-// The bitmap of an LED state. The status bar's LED table takes this place once it exists;
-// until then the image is loaded here, once per state.
+// The bitmap of an LED state, from the status bar's LED table; tests may load their own.
 using LedLoader = std::function<wxBitmap(const std::string& state)>;
-void set_led_loader(LedLoader loader);  // empty: the built-in loader
+void set_led_loader(LedLoader loader);  // empty: the status bar's table
 wxBitmap led_bitmap(const std::string& state);
 
 // The connection sound: plays once, without waiting; a sound that cannot play is skipped.
 // Tests count it through set_connected_sound.
 void play_connected();
 void set_connected_sound(std::function<void()> sound);  // empty: the built-in player
+
+// What start_i_alive does once the window shows the service as not alive: tests that only
+// need to know a poll was asked for put a recorder here, so no thread or socket reaches the
+// address they use. Empty: the real poll.
+void set_poll_starter(std::function<void(ZelvoOv&)> starter);
 
 }  // namespace ovu

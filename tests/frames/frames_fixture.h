@@ -10,9 +10,11 @@
 #include <string>
 
 #include "helpers/conf.h"
+#include "ovu/i_alive.h"
 #include "ovu/ovu_fixture.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/strings.h"
+#include "vorpel_helpers/log.h"
 
 namespace frames_test {
 
@@ -20,6 +22,20 @@ using namespace ovu_test;
 
 class FramesFixture : public StartupFixture {
   protected:
+    // The dialogs name service addresses of real sites: a poll they ask for is only logged,
+    // never started.
+    void SetUp() override {
+        StartupFixture::SetUp();
+        ovu::set_poll_starter([](ovu::ZelvoOv& w) {
+            vorpel_helpers::log::get_logger().info("Alive poll requested for " +
+                                                   w.shared->status_dict().ip);
+        });
+    }
+    void TearDown() override {
+        ovu::set_poll_starter({});
+        StartupFixture::TearDown();
+    }
+
     // Builds the main window on `ovu_text` as ovu.conf; systems.conf holds the defaults unless
     // the test wrote its own.
     ovu::ZelvoOv& open(const std::string& ovu_text = ovu_conf("")) {

@@ -83,10 +83,9 @@ class ServiceLinkTest : public StartupFixture {
     }
     wxWindow& toggle() { return shared_ui::require_window<wxWindow>(window, consts::BTN_MONITOR); }
     wxWindow* make_custom() {
-        for (wxWindow* w :
-             shared_ui::require_window<wxWindow>(window, consts::PANE_CONF_TOP_LEFT).GetChildren())
-            if (w->GetLabel() == "Make custom") return w;
-        return nullptr;
+        return shared_ui::find_window_by_label(
+            &shared_ui::require_window<wxWindow>(window, consts::PANE_CONF_TOP_LEFT),
+            "Make custom");
     }
     wxNotebook& modules() {
         return shared_ui::require_window<wxNotebook>(window, consts::X_MODULES);

@@ -65,13 +65,13 @@ TEST_F(ZelvoOvStateTest, FirstStartWritesBothFilesWithDefaultsAndAsksNothing) {
 }
 
 TEST_F(ZelvoOvStateTest, DefaultAddressStartsThePollBeforeTheCamerasAreChecked) {
-    write_file(conf(), ovu_conf("default_ip = 10.0.130.7\nupdate_channel = testing\n",
+    write_file(conf(), ovu_conf("default_ip = 127.0.130.7\nupdate_channel = testing\n",
                                 "[Cameras]\naxis = hide_open\n", false));
     write_default_systems();
     auto& w = open();
     // The poll thread's first lines go to the same record; let them land before reading it.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(w.shared->status_dict().ip, "10.0.130.7");
+    EXPECT_EQ(w.shared->status_dict().ip, "127.0.130.7");
     EXPECT_EQ(w.update_channel, "testing");
     const int poll = logged(POLL_STARTED);
     const int non_default = logged("Cameras section in ovu.conf is non-default.");
