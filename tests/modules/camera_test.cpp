@@ -410,3 +410,33 @@ TEST_F(CameraPageTest, SettingsFileFaultsAreShownAndLeaveThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace camera_test;
+
+class CameraTypeEntryTest : public CameraFixture {};
+
+TEST_F(CameraTypeEntryTest, EnterAddsTheTypedTypeWithoutApplyingRules) {
+    auto* page = add_page("cam1");
+    page->init();
+    auto* combo = control<wxComboBox>(page, "init_type");
+    combo->ChangeValue("foo");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, combo->GetId());
+    enter.SetEventObject(combo);
+    combo->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_NE(combo->FindString("foo", true), wxNOT_FOUND);
+    EXPECT_EQ(window->draw_modules_calls, 0);
+    EXPECT_EQ(conf_text().find("foo"), std::string::npos);
+}
+
+TEST_F(CameraTypeEntryTest, LaneTabsAreLookedForOnlyInThePagesOwnNotebook) {
+    add_page("camera_1")->init();  // a module page named like lane 1's tab of "camera"
+    auto* page = add_page("camera");
+    page->init();
+    page->lane_checkboxes.at(1)->SetValue(true);
+    choose_type(page, "axis");
+    EXPECT_EQ(lane_tabs(page), (std::vector<std::string>{"Lane 1"}));
+}
+
+}  // namespace
