@@ -81,6 +81,11 @@ void CameraLanePanel::init_lane(const std::optional<TOMLTable>& ctrl_data) {
     }
     for (const auto& entry : *ctrl_data) {
         auto* box = dynamic_cast<wxTextCtrl*>(find_control(entry.key));
+        // Either offsets key reaches the box, whichever form it was built under.
+        if (box == nullptr &&
+            (entry.key == consts::X0_CAM_FOCUS_V4 || entry.key == consts::X0_OFFSET)) {
+            box = dynamic_cast<wxTextCtrl*>(offsets_box());
+        }
         if (box == nullptr) {
             page_log().warning("The lane tab " + name + " has no setting " + entry.key +
                                "; its value is not shown.");
@@ -98,7 +103,7 @@ void CameraLanePanel::init_lane(const std::optional<TOMLTable>& ctrl_data) {
             text = helpers::validators::value_text(entry.value);
         }
         box->SetValue(to_wx(text));  // validates and redraws
-        if (!second_glance.empty() && second_glance.count(entry.key) != 0) {
+        if (second_glance.count(entry.key) != 0) {
             mark_second_glance(dynamic_cast<wxBookCtrlBase*>(GetParent()), box, true);
         }
     }

@@ -96,6 +96,10 @@ TEST_F(CameraLaneTest, FormFourPositionsAndAChangeOfForm) {
                                R"(<lane num="2" mp="3">9</lane>)");
     EXPECT_EQ(panel->defaults.keys(), (std::vector<std::string>{"cam_focus", "offset"}));
 
+    // Data of the other form's key still reaches the box.
+    page->add_lane_tab(consts::LANE_MODULES, "6", toml::Table{{"offset", "4,-4"}});
+    EXPECT_EQ(text(lane_panel(page, 6), "cam_focus"), "4,-4");
+
     config::zelvo_i_version = 5;  // a service of the other form answered
     EXPECT_EQ(toml::write_value(panel->lane_to_toml()), "[0, 5, 9]");
     click_lane(page, 3, true);  // built under form 5
@@ -147,6 +151,32 @@ TEST_F(CameraLaneTest, SchematicPaintedIntoAMemoryDc) {
         for (int y = 0; y < 38 && !icon; ++y) icon = !is_white(pixel(image, x, y));
     EXPECT_TRUE(vehicle);
     EXPECT_TRUE(icon);
+}
+
+TEST_F(CameraLaneTest, APaintEventDrawsWithoutErrors) {
+    CameraLanePanel* panel = tab(2);
+    window->Show();
+    control<wxNotebook>(window, consts::NOTEBOOK_MAIN)->SetSelection(1);
+    modules->SetSelection(0);
+    const int criticals = count_logged(vorpel_helpers::log::CRITICAL);
+    window->SetSize(1400, 1000);
+    window->Layout();
+    page->Layout();
+    ovu_test::pump_events();
+    ASSERT_TRUE(panel->panel->IsShownOnScreen());
+    ASSERT_GT(panel->panel->GetClientSize().GetWidth(), 0)
+        << panel->panel->GetClientSize().GetHeight();
+    panel->panel->Refresh();
+    panel->panel->Update();  // paints now, through on_paint's wxPaintDC
+    ovu_test::pump_events();
+    EXPECT_EQ(count_logged(vorpel_helpers::log::CRITICAL), criticals);
+    // The handler really ran: without the icon the same paint reports its failure.
+    ovu_test::TempDir bare;
+    helpers::consts::init(bare.path());
+    panel->panel->Refresh();
+    panel->panel->Update();
+    ovu_test::pump_events();
+    EXPECT_GT(count_logged(vorpel_helpers::log::CRITICAL), criticals);
 }
 
 TEST_F(CameraLaneTest, WithoutTheCameraIconEachPassLogsOneCritical) {
