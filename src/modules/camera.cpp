@@ -241,7 +241,7 @@ void CameraPanel::init_from_element(const InitArgs& args) {
                 data = focus_of_lane(element, lane, marked);
             } catch (const std::exception& error) {
                 std::string message = "No cam_focus data found for lane " + lane + ".";
-                if (i_log_level <= vorpel_helpers::log::DEBUG)
+                if (page_log().level() <= vorpel_helpers::log::DEBUG)
                     message += std::string(" ") + error.what();
                 page_log().info(message);
                 if (const Element focus = element.find(consts::X0_CAM_FOCUS_V4))
