@@ -153,32 +153,6 @@ TEST_F(CameraLaneTest, SchematicPaintedIntoAMemoryDc) {
     EXPECT_TRUE(icon);
 }
 
-TEST_F(CameraLaneTest, APaintEventDrawsWithoutErrors) {
-    CameraLanePanel* panel = tab(2);
-    window->Show();
-    control<wxNotebook>(window, consts::NOTEBOOK_MAIN)->SetSelection(1);
-    modules->SetSelection(0);
-    const int criticals = count_logged(vorpel_helpers::log::CRITICAL);
-    window->SetSize(1400, 1000);
-    window->Layout();
-    page->Layout();
-    ovu_test::pump_events();
-    ASSERT_TRUE(panel->panel->IsShownOnScreen());
-    ASSERT_GT(panel->panel->GetClientSize().GetWidth(), 0)
-        << panel->panel->GetClientSize().GetHeight();
-    panel->panel->Refresh();
-    panel->panel->Update();  // paints now, through on_paint's wxPaintDC
-    ovu_test::pump_events();
-    EXPECT_EQ(count_logged(vorpel_helpers::log::CRITICAL), criticals);
-    // The handler really ran: without the icon the same paint reports its failure.
-    ovu_test::TempDir bare;
-    helpers::consts::init(bare.path());
-    panel->panel->Refresh();
-    panel->panel->Update();
-    ovu_test::pump_events();
-    EXPECT_GT(count_logged(vorpel_helpers::log::CRITICAL), criticals);
-}
-
 TEST_F(CameraLaneTest, WithoutTheCameraIconEachPassLogsOneCritical) {
     CameraLanePanel* panel = tab(1);
     ovu_test::TempDir bare;

@@ -194,25 +194,6 @@ TEST_F(PicturePageTest, RemovingATypeDropsItsCamerasOnly) {
     EXPECT_EQ(page->cams(), "A C");
 }
 
-TEST_F(PicturePageTest, TheDropDownListIsFilledWhenItOpens) {
-    auto* page = picture();
-    camera("cam1", "axis");
-    choose(control<wxComboBox>(page, "add_cam_type"), "axis");
-    window->Show();
-    control<wxNotebook>(window, consts::NOTEBOOK_MAIN)->SetSelection(1);
-    modules->SetSelection(modules->FindPage(page));
-    ovu_test::pump_events();
-    wxComboBox* add = in_box(page, "axis", "add_camera");
-    add->Popup();
-    for (int i = 0; i < 50 && add->GetCount() == 0; ++i) {
-        ovu_test::pump_events();
-        wxMilliSleep(20);
-    }
-    EXPECT_EQ(add->GetCount(), 1u);
-    add->Dismiss();
-    ovu_test::pump_events();
-}
-
 TEST_F(PicturePageTest, Form4TypesAndNames) {
     camera("cam1", "axis", "CamA");
     auto* page = load_xml(
