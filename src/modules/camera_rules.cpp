@@ -11,7 +11,7 @@
 #include "helpers/conf.h"
 #include "helpers/validators.h"
 #include "modules/camera.h"
-#include "ovu/zelvo_ov.h"
+#include "modules/graph_host.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
@@ -213,7 +213,7 @@ void CameraPanel::on_select_camera(wxCommandEvent&) {
             "Camera type", wxOK | wxICON_ERROR, this);
         return;
     }
-    if (auto* main_window = dynamic_cast<ovu::ZelvoOv*>(ancestor)) main_window->draw_modules();
+    if (auto* graph = dynamic_cast<graph_host::GraphHost*>(ancestor)) graph->draw_modules();
 }
 
 }  // namespace modules::camera

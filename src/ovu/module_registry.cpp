@@ -24,9 +24,9 @@ PageClass page(const char* class_name, PageFactory factory = {}) {
     return PageClass{class_name, std::move(factory)};
 }
 
-// The factory of a page class built from (modules notebook, module name).
+// The factory of a page class that takes (modules notebook, module name).
 template <class Page>
-PageFactory page_factory() {
+PageFactory factory_of() {
     return [](wxWindow* notebook, const std::string& name) -> modules::base::Base* {
         return new Page(notebook, name);
     };
@@ -46,7 +46,7 @@ Registry build_registry() {
         {consts::MOD_AGGREGATION, page("AggregationPanel")},
         {consts::MOD_ALARM, page("AlarmPanel")},
         {consts::MOD_CAN, page("CanPanel")},
-        {consts::MOD_CAMERA, page("CameraPanel", page_factory<modules::camera::CameraPanel>())},
+        {consts::MOD_CAMERA, page("CameraPanel", factory_of<modules::camera::CameraPanel>())},
         {consts::MOD_QTU, page("QTUPanel")},
         {consts::MOD_CUSTOM, page(CUSTOM_PANEL)},
         {consts::MOD_EFOY, page("EfoyPanel")},
@@ -54,7 +54,7 @@ Registry build_registry() {
         {consts::MOD_OUTPUT, page("OutputPanel")},
         {consts::MOD_OUTPUT_CLIENT, page("OutputPanel")},
         {consts::MOD_PAPAGO, page("PapagoPanel")},
-        {consts::MOD_PICTURE, page("PicturePanel", page_factory<modules::picture::PicturePanel>())},
+        {consts::MOD_PICTURE, page("PicturePanel", factory_of<modules::picture::PicturePanel>())},
         {consts::MOD_RECEIVE, page("ReceivePanel")},
         {consts::MOD_STATUS, page("StatusPanel")},
     };

@@ -94,10 +94,6 @@ class ZelvoOv : public wxFrame {
     // ------------------------------------------------------------ methods
     // Rebuilds the vehicle list's columns from the tag tables; the list is left without rows.
     void set_properties();
-    // Redraws the module graph from the module pages. Until the graph is built it only counts
-    // its calls in draw_modules_calls.
-    void draw_modules();
-    int draw_modules_calls = 0;
     // Reads ovu.conf again and replaces all_tags by its Tags section.
     void refresh_all_tags();
     // The window's close handler: tells the workers to stop and lets the window close.

@@ -159,8 +159,6 @@ void ZelvoOv::open_lane(wxCommandEvent&) {
     vorpel_helpers::log::get_logger().info("Opening a vehicle's camera lane is not available yet.");
 }
 
-void ZelvoOv::draw_modules() { ++draw_modules_calls; }
-
 void ZelvoOv::rename_module(wxMouseEvent& event) { event.Skip(); }
 
 void ZelvoOv::download_zlvstat(std::shared_ptr<SharedState>) {

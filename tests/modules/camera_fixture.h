@@ -17,6 +17,7 @@
 #include "modules/base_test_page.h"
 #include "modules/camera.h"
 #include "modules/camera_lane.h"
+#include "modules/graph_host.h"
 #include "modules/picture.h"
 #include "ovu/ovu_fixture.h"
 #include "ovu/zelvo_ov.h"
@@ -36,6 +37,14 @@ using modules::picture::PicturePanel;
 using shared_ui::from_wx;
 using shared_ui::to_wx;
 
+// The main window once it draws the module graph: it counts the redraws.
+class GraphWindow : public ovu::ZelvoOv, public modules::graph_host::GraphHost {
+  public:
+    using ZelvoOv::ZelvoOv;
+    void draw_modules() override { ++draws; }
+    int draws = 0;
+};
+
 class CameraFixture : public ovu_test::StartupFixture {
   protected:
     void SetUp() override {
@@ -44,7 +53,7 @@ class CameraFixture : public ovu_test::StartupFixture {
         write_conf(ovu_test::ovu_conf(""));
         vehicle_schema::set_images_path(ovu_test::build_dir() / "vehicle_schema" / "res" /
                                         "sprites");
-        window = new ovu::ZelvoOv(nullptr, "ZeLVO-OV test", consts::APP_WINDOW_NAME);
+        window = new GraphWindow(nullptr, "ZeLVO-OV test", consts::APP_WINDOW_NAME);
         modules = &shared_ui::require_window<wxNotebook>(window, consts::X_MODULES);
     }
     void TearDown() override {
@@ -150,7 +159,7 @@ class CameraFixture : public ovu_test::StartupFixture {
     }
     static toml::Table table_of(const std::string& text) { return toml::Table(toml::parse(text)); }
 
-    ovu::ZelvoOv* window = nullptr;
+    GraphWindow* window = nullptr;
     wxNotebook* modules = nullptr;
 };
 

@@ -224,7 +224,7 @@ TEST_F(CameraPageTest, TypeRulesTakeThePageThroughItsStates) {
     type_text(page, "story_before", "3");
 
     choose_type(page, "axis");
-    EXPECT_EQ(window->draw_modules_calls, 1);
+    EXPECT_EQ(window->draws, 1);
     for (const char* key : {"host", "port", "uname", "passw"}) EXPECT_EQ(text(page, key), "");
     EXPECT_TRUE(is_red(page, "host"));
     EXPECT_TRUE(is_red(page, "port"));
@@ -255,7 +255,7 @@ TEST_F(CameraPageTest, TypeRulesTakeThePageThroughItsStates) {
 
     choose_type(page, "axis");
     expect_state(page, {{"cam_open"}, {"picture_type"}});
-    EXPECT_EQ(window->draw_modules_calls, 5);
+    EXPECT_EQ(window->draws, 5);
 }
 
 TEST_F(CameraPageTest, FfgroupDisablesLaneDetailsAndAxisReopensFreshTabs) {
@@ -395,14 +395,14 @@ TEST_F(CameraPageTest, SettingsFileFaultsAreShownAndLeaveThePage) {
     auto* page = add_page("cam1");
     page->init();
     choose_type(page, "axis");
-    const int draws = window->draw_modules_calls;
+    const int draws = window->draws;
     std::filesystem::remove(conf());
     std::filesystem::create_directory(conf());  // exists but cannot be read
     choose_type(page, "mobotix");
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].caption, "Camera type");
     EXPECT_NE(dialogs->messages[0].message.find("ovu.conf"), wxString::npos);
-    EXPECT_EQ(window->draw_modules_calls, draws);
+    EXPECT_EQ(window->draws, draws);
     EXPECT_TRUE(shown(page, "cam_cred"));
     // During a load the error reaches the caller.
     auto tree = parse("<module><name>cam1</name><init_type>axis</init_type></module>");
@@ -426,7 +426,7 @@ TEST_F(CameraTypeEntryTest, EnterAddsTheTypedTypeWithoutApplyingRules) {
     enter.SetEventObject(combo);
     combo->GetEventHandler()->ProcessEvent(enter);
     EXPECT_NE(combo->FindString("foo", true), wxNOT_FOUND);
-    EXPECT_EQ(window->draw_modules_calls, 0);
+    EXPECT_EQ(window->draws, 0);
     EXPECT_EQ(conf_text().find("foo"), std::string::npos);
 }
 
