@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <string>
+#include <type_traits>
 
 #include "config.h"
 #include "helpers/conf.h"
@@ -37,8 +38,14 @@ using modules::picture::PicturePanel;
 using shared_ui::from_wx;
 using shared_ui::to_wx;
 
-// The main window once it draws the module graph: it counts the redraws.
-class GraphWindow : public ovu::ZelvoOv, public modules::graph_host::GraphHost {
+// The graph host's interface, unless the main window already is one.
+struct NoGraphHost {};
+using GraphHostBase =
+    std::conditional_t<std::is_base_of_v<modules::graph_host::GraphHost, ovu::ZelvoOv>, NoGraphHost,
+                       modules::graph_host::GraphHost>;
+
+// The main window, counting the redraws of its module graph.
+class GraphWindow : public ovu::ZelvoOv, public GraphHostBase {
   public:
     using ZelvoOv::ZelvoOv;
     void draw_modules() override { ++draws; }
