@@ -4,12 +4,14 @@
 #include "modules/aggregation.h"
 #include "modules/alarm.h"
 #include "modules/base.h"
+#include "modules/camera.h"
 #include "modules/can.h"
 #include "modules/custom.h"
 #include "modules/efoy.h"
 #include "modules/hysteresis.h"
 #include "modules/output.h"
 #include "modules/papago.h"
+#include "modules/picture.h"
 #include "modules/qtu.h"
 #include "modules/receive.h"
 #include "modules/status.h"
@@ -56,7 +58,7 @@ Registry build_registry() {
          page("AggregationPanel", factory_of<modules::aggregation::AggregationPanel>())},
         {consts::MOD_ALARM, page("AlarmPanel", factory_of<modules::alarm::AlarmPanel>())},
         {consts::MOD_CAN, page("CanPanel", factory_of<modules::can::CanPanel>())},
-        {consts::MOD_CAMERA, page("CameraPanel")},
+        {consts::MOD_CAMERA, page("CameraPanel", factory_of<modules::camera::CameraPanel>())},
         {consts::MOD_QTU, page("QTUPanel", factory_of<modules::qtu::QTUPanel>())},
         {consts::MOD_CUSTOM, page(CUSTOM_PANEL, factory_of<modules::custom::CustomPanel>())},
         {consts::MOD_EFOY, page("EfoyPanel", factory_of<modules::efoy::EfoyPanel>())},
@@ -66,7 +68,7 @@ Registry build_registry() {
         {consts::MOD_OUTPUT_CLIENT,
          page("OutputPanel", factory_of<modules::output::OutputPanel>())},
         {consts::MOD_PAPAGO, page("PapagoPanel", factory_of<modules::papago::PapagoPanel>())},
-        {consts::MOD_PICTURE, page("PicturePanel")},
+        {consts::MOD_PICTURE, page("PicturePanel", factory_of<modules::picture::PicturePanel>())},
         {consts::MOD_RECEIVE, page("ReceivePanel", factory_of<modules::receive::ReceivePanel>())},
         {consts::MOD_STATUS, page("StatusPanel", factory_of<modules::status::StatusPanel>())},
     };
