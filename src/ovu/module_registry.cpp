@@ -29,9 +29,8 @@ const Value* find(const Ordered<Value>& table, std::string_view key) {
     return nullptr;
 }
 
-// A page class and its factory. The factory of a class stays empty until its page is built;
-// such a kind is served by the custom page meanwhile.
-PageClass page(const char* class_name, PageFactory factory = {}) {
+// A page class and its factory.
+PageClass page(const char* class_name, PageFactory factory) {
     return PageClass{class_name, std::move(factory)};
 }
 
@@ -141,10 +140,7 @@ const PageClass& Registry::page_class(std::string_view kind) const {
 modules::base::Base* Registry::make_page(std::string_view kind, wxWindow* modules_notebook,
                                          const std::string& name) const {
     const PageClass& cls = page_class(kind);
-    if (cls.factory) return cls.factory(modules_notebook, name);
-    const PageClass& custom = page_class(consts::MOD_CUSTOM);
-    if (custom.factory) return custom.factory(modules_notebook, name);
-    return nullptr;
+    return cls.factory ? cls.factory(modules_notebook, name) : nullptr;
 }
 
 std::string Registry::kind_of_display_name(std::string_view display_name) const {

@@ -23,8 +23,7 @@ namespace ovu::module_registry {
 using PageFactory =
     std::function<modules::base::Base*(wxWindow* modules_notebook, const std::string& name)>;
 
-// A module page class: its class name and how to make one. A class whose page is not built yet
-// has no factory.
+// A module page class: its class name and how to make one.
 struct PageClass {
     std::string name;  // "OutputPanel"
     PageFactory factory;
@@ -47,8 +46,7 @@ struct Registry {
     // The page class of a kind; every kind outside the registry ("custom", "" and unknown
     // ones alike) gets the custom page.
     const PageClass& page_class(std::string_view kind) const;
-    // Makes the page of a kind. A class whose page is not built yet falls back to the custom
-    // page; nullptr when neither exists.
+    // Makes the page of a kind (see page_class); nullptr only for a class without a factory.
     modules::base::Base* make_page(std::string_view kind, wxWindow* modules_notebook,
                                    const std::string& name) const;
     // The kind of a display name from the New box; "cus" for any other text.

@@ -10,6 +10,23 @@ namespace {
 
 using ModulePagesRegistry = ModulePages;
 
+TEST_F(ModulePagesRegistry, EveryKindOfTheRegistryMakesAPageOfItsClass) {
+    int n = 0;
+    for (const auto& [kind, cls] : window->registry.module_map) {
+        const std::string name = "m" + std::to_string(++n);
+        modules::base::Base* page = window->registry.make_page(kind, modules, name);
+        ASSERT_NE(page, nullptr) << kind;
+        EXPECT_EQ(page->class_name(), cls.name) << kind;
+        EXPECT_EQ(page->GetName(), name);
+    }
+    for (const char* kind : {"", "cus", "xyz"}) {
+        modules::base::Base* page =
+            window->registry.make_page(kind, modules, "x" + std::to_string(++n));
+        ASSERT_NE(page, nullptr) << kind;
+        EXPECT_EQ(page->class_name(), "CustomPanel") << kind;
+    }
+}
+
 TEST_F(ModulePagesRegistry, MakePageGivesEachKindItsClass) {
     struct Case {
         const char* kind;

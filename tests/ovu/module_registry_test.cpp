@@ -91,22 +91,21 @@ TEST(ModuleRegistryTest, TablesHoldTheirValuesAndAgree) {
         EXPECT_EQ(ovu::module_registry::display_name_of_class(r.page_class(kind).name), display);
 }
 
-TEST(ModuleRegistryTest, KindsWithoutTheirPageGetTheCustomPage) {
+TEST(ModuleRegistryTest, EveryKindHasAFactoryAndOtherKindsTakeTheCustomPage) {
     auto r = build_registry();
-    wxWindow* const parent = nullptr;  // the fakes below make no window
+    for (const auto& [kind, cls] : r.module_map) EXPECT_TRUE(cls.factory) << kind;
 
+    wxWindow* const parent = nullptr;  // the recorders below make no window
     std::vector<std::string> made;
     for (auto& [kind, cls] : r.module_map) {
-        if (kind == consts::MOD_RECEIVE) cls.factory = {};  // as if its page were not built
-        if (cls.name != "CustomPanel") continue;
-        cls.factory = [&made](wxWindow*, const std::string& name) -> modules::base::Base* {
+        cls.factory = [&made, name = cls.name](wxWindow*, const std::string&) {
             made.push_back(name);
-            return nullptr;
+            return static_cast<modules::base::Base*>(nullptr);
         };
     }
-    r.make_page(consts::MOD_RECEIVE, parent, "rcv1");
-    r.make_page("radar", parent, "radar1");
-    EXPECT_EQ(made, (std::vector<std::string>{"rcv1", "radar1"}));
+    for (const char* kind : {"rcv", "cus", "", "radar"}) r.make_page(kind, parent, "m");
+    EXPECT_EQ(made, (std::vector<std::string>{"ReceivePanel", "CustomPanel", "CustomPanel",
+                                              "CustomPanel"}));
 }
 
 }  // namespace
