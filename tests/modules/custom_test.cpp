@@ -343,11 +343,11 @@ TEST_F(Custom, EveryKindWithoutAPageOfItsOwnOpensAsACustomPage) {
     }
 }
 
-TEST_F(Custom, AModuleOfAnotherKindIsWrittenBackAsRead) {
+TEST_F(Custom, AModuleOfAnUnknownKindIsWrittenBackAsRead) {
     // Form 4: the element's settings come back; the writer gives it the page's kind.
-    auto* page = static_cast<CustomPanel*>(window->registry.make_page("cam", modules, "cam_1"));
+    auto* page = static_cast<CustomPanel*>(window->registry.make_page("radar", modules, "radar_1"));
     place(page);
-    page->init(ElementTree::parse_text("<module type=\"cam\"><name>cam_1</name><ip>1.2.3.4</ip>"
+    page->init(ElementTree::parse_text("<module type=\"radar\"><name>radar_1</name><ip>1.2.3.4</ip>"
                                        "<lanes>1,2</lanes></module>")
                    .root());
     EXPECT_EQ(written_xml(page), "<module><ip>1.2.3.4</ip>\n  <lanes>1,2</lanes>\n</module>");
@@ -355,13 +355,13 @@ TEST_F(Custom, AModuleOfAnotherKindIsWrittenBackAsRead) {
 
     // Form 5: its document stays the one it was read from.
     config::zelvo_i_version = 5;
-    auto* five = static_cast<CustomPanel*>(window->registry.make_page("cam", modules, "cam_2"));
+    auto* five = static_cast<CustomPanel*>(window->registry.make_page("radar", modules, "radar_2"));
     place(five);
-    five->module_type = "camera";
+    five->module_type = "radar";
     five->init(toml::parse("ip = \"1.2.3.4\"\nlanes = [1, 2]"), {});
     const TOMLTable table = five->to_toml();
-    EXPECT_EQ(table.at("module_type").as_string(), "camera");
-    EXPECT_EQ(toml::write(table), "module_type = \"camera\"\nip = \"1.2.3.4\"\nlanes = [1, 2]\n");
+    EXPECT_EQ(table.at("module_type").as_string(), "radar");
+    EXPECT_EQ(toml::write(table), "module_type = \"radar\"\nip = \"1.2.3.4\"\nlanes = [1, 2]\n");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "shared_ui/find_window.h"
 #include "support/gui_test.h"
 #include "support/test_paths.h"
+#include "vehicle_photos/vehicle_image.h"
 #include "vorpel_helpers/log.h"
 
 namespace ovu_test {
@@ -30,9 +31,14 @@ class CaptureHandler : public vorpel_helpers::log::Handler {
 class StartupFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Resources come from the build; the settings files are the test's own.
-        std::filesystem::create_directory_symlink(build_dir() / "res", folder / "res");
+        // Resources come from the build, as in a real program folder (the module folders hold
+        // the placeholder photo and the sprites); the settings files are the test's own.
+        for (const char* resources : {"res", "vehicle_photos", "vehicle_schema"})
+            std::filesystem::create_directory_symlink(build_dir() / resources, folder / resources);
         helpers::consts::init(folder.path());
+        // The photo viewer keeps its folder from first use; each test has a program folder of
+        // its own.
+        vehicle_photos::vehicle_image::load(folder.path());
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();
         shared_ui::set_dialogs(std::move(scripted));

@@ -104,12 +104,9 @@ TEST_F(ModulePagesTest, AKindWithoutAnyPageClassIsRefused) {
     EXPECT_EQ(boxes_with_caption("Adding module failed"), 1u);
 }
 
-TEST_F(ModulePagesTest, AKindWithoutItsOwnPageGetsACustomPage) {
-    register_test_pages(window->registry, {});
-    for (auto& [kind, page_class] : window->registry.module_map)
-        if (page_class.name != "CustomPanel") page_class.factory = nullptr;
-    press_add("Status");
-    EXPECT_EQ(class_of("status_1"), "CustomPanel");
+TEST_F(ModulePagesTest, AKindOutsideTheRegistryGetsACustomPage) {
+    window->add_module("radar", "radar_1");
+    EXPECT_EQ(class_of("radar_1"), "CustomPanel");
 }
 
 TEST_F(ModulePagesTest, NewModulesGetTheFirstFreeNameOfTheirKind) {
