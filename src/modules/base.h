@@ -98,6 +98,8 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     GlanceMap second_glance;                        // empty also for "no map"
     std::optional<std::string> second_glance_text;  // a lane's single flag, see LaneGlance
     int i_log_level = 20;
+    // Conf name of the document that holds the module (configuration set); set before `init`.
+    std::optional<std::string> module_type;
 
     // Copies of the elements read without a control; written back by every to_xml.
     std::vector<Element> unused_tags() const;

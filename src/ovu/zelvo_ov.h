@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "ovu/shared_state.h"
 #include "vorpel_helpers/aliases.h"
 
+class wxBookCtrlEvent;
 class wxButton;
 class wxListCtrl;
 class wxPanel;
@@ -50,7 +52,8 @@ class ZelvoOv : public wxFrame {
     // worker threads; it outlives the window.
     std::shared_ptr<SharedState> shared = std::make_shared<SharedState>();
     std::optional<vorpel_helpers::aliases::TOMLDocument> conf_global;
-    std::vector<std::string> deleted_modules;
+    // (kind, module name) of every module deleted in configuration form 5 since the last upload.
+    std::vector<std::pair<std::string, std::string>> deleted_modules;
     // Conf name -> DEFAULT table of the loaded configuration set.
     std::vector<std::pair<std::string, vorpel_helpers::aliases::TOMLTable>> defaults;
     std::string update_channel = "stable";
@@ -106,6 +109,43 @@ class ZelvoOv : public wxFrame {
     // may close while the download runs; results reach the window through the GUI thread.
     static void download_zlvstat(std::shared_ptr<SharedState> shared);
 
+    // ------------------------------------------------------------ module notebook and graph
+    // A page of the kind's class from a module element (none: its defaults), appended without
+    // being selected; an empty or missing label gives the module name.
+    void add_module(const std::string& typ, const std::string& name,
+                    const std::optional<vorpel_helpers::aliases::Element>& element = std::nullopt,
+                    const std::optional<std::string>& label = std::nullopt);
+    // A page from a module table of a configuration set.
+    void add_module_json(const std::string& typ, const std::string& name,
+                         const std::vector<std::string>& downstream,
+                         const vorpel_helpers::aliases::TOMLTable& data,
+                         const std::string& module_type);
+    // "Add" (no name) and "Make custom" (any name) of the New box.
+    void on_add_module(const std::string& name = "");
+    void on_delete_module();
+    // Rebuilds the module graph from the pages and their links.
+    void draw_modules();
+    void populate_add_downstream_combo();
+    void populate_remove_downstream_combo();
+    void add_downstream_module();
+    void remove_downstream_module();
+    // After the modules notebook's selection changed: link combos, log level, bold marking.
+    void change_modules_page();
+
+    // While one lives, the modules notebook's page handlers ignore the events (a deletion in
+    // progress raises page events of its own).
+    class PageEventsSuppressed {
+      public:
+        explicit PageEventsSuppressed(ZelvoOv& ovu) : ovu_(ovu) { ++ovu_.page_events_suppressed_; }
+        ~PageEventsSuppressed() { --ovu_.page_events_suppressed_; }
+        PageEventsSuppressed(const PageEventsSuppressed&) = delete;
+        PageEventsSuppressed& operator=(const PageEventsSuppressed&) = delete;
+
+      private:
+        ZelvoOv& ovu_;
+    };
+    bool page_events_suppressed() const { return page_events_suppressed_ > 0; }
+
   private:
     // First step: the state, the own settings files, the tag tables and the registry.
     void init_state();
@@ -122,6 +162,13 @@ class ZelvoOv : public wxFrame {
     void run_builders();
 
     helpers::conf::OvuConfStart conf_start_;
+
+    // Module graph: suppressed page events, a drawing in progress, and the texts of warning
+    // boxes queued or open (a box is never queued twice while one with its text is pending).
+    int page_events_suppressed_ = 0;
+    bool drawing_modules_ = false;
+    std::set<std::string> pending_boxes_;
+    void queue_warning_box(const std::string& text, const std::string& caption);
 };
 
 // Builders of the menu bar, bindings, page layout and status bar, run by the constructor in
@@ -136,5 +183,17 @@ void start_i_alive(ZelvoOv& ovu);
 
 // One-time set-up of the graph canvas's drawing, after the main window is shown.
 void init_shape_canvas();
+
+// ------------------------------------------------------------ module notebook and graph
+// The module name of the page at `index`, or of the current page; empty when there is none.
+std::string get_module_name(ZelvoOv& ovu, std::optional<int> index = std::nullopt);
+// Page-changing handler of the modules notebook: clears the marks of the page being left.
+void before_change_modules_page(ZelvoOv& ovu, wxBookCtrlEvent& event);
+// Thin marking of the module that is still current.
+void clear_bolded_border(ZelvoOv& ovu);
+// Left button down on the graph canvas: selects the page whose box was clicked.
+void on_canvas_click(ZelvoOv& ovu, wxMouseEvent& event);
+// Binds the modules notebook's page events and the graph canvas's size and click events.
+void bind_module_graph(ZelvoOv& ovu);
 
 }  // namespace ovu

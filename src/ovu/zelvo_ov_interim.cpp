@@ -20,7 +20,9 @@
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/enhanced_status_bar.h"
 #include "shared_ui/find_window.h"
+#include "shared_ui/shape_canvas.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/ui_methods.h"
 #include "vorpel_helpers/log.h"
 
 namespace ovu {
@@ -44,6 +46,36 @@ void add_global_field(wxWindow* parent, wxSizer* sizer, const char* caption, con
     sizer->Add(row, 0, wxEXPAND);
 }
 
+// The New and Current module boxes, as far as the module notebook and graph use them.
+void add_module_boxes(ZelvoOv& ovu, wxWindow* parent, wxSizer* sizer) {
+    namespace ui = shared_ui::ui_methods;
+    auto* new_box = ui::make_static_box(parent, "New");
+    std::vector<wxString> kinds;
+    for (const auto& kind : ovu.registry.display_names()) kinds.push_back(to_wx(kind));
+    ui::add_sizers(
+        new_box,
+        {ui::make_combo_box(parent, new_box, "Module type:", consts::MAIN_NEW_TYPE, {},
+                            {.choices = kinds, .value = 0}),
+         ui::make_button_row(
+             new_box, {{"Add", [&ovu] { ovu.on_add_module(); }},
+                       {"Make custom", [&ovu] { ovu.on_add_module(consts::MOD_CUSTOM); }}})});
+    auto* current = ui::make_static_box(parent, "Current module");
+    std::vector<wxString> levels;
+    for (const auto level : consts::LOG_LEVELS) levels.push_back(to_wx(std::string(level)));
+    ui::add_sizers(
+        current, {ui::make_combo_box(parent, current, "Add downstream:", consts::MAIN_ADD,
+                                     [&ovu](wxCommandEvent&) { ovu.add_downstream_module(); }),
+                  ui::make_combo_box(parent, current, "Remove downstream:", consts::MAIN_REMOVE,
+                                     [&ovu](wxCommandEvent&) { ovu.remove_downstream_module(); }),
+                  ui::make_combo_box(parent, current, "Log level:", consts::MAIN_LOG_LEVEL, {},
+                                     {.choices = levels}),
+                  ui::make_button_row(current, {{"Delete", [&ovu] { ovu.on_delete_module(); }}})});
+    auto* boxes = new wxBoxSizer(wxHORIZONTAL);
+    boxes->Add(new_box, 0, wxALL, 5);
+    boxes->Add(current, 0, wxALL, 5);
+    sizer->Add(boxes, 0, wxEXPAND);
+}
+
 }  // namespace
 
 void setup_menu(ZelvoOv& ovu) {
@@ -52,7 +84,10 @@ void setup_menu(ZelvoOv& ovu) {
         ovu.shared->update_status([&](StatusDict& status) { status.apply_ports(ovu.gv3_ports); });
 }
 
-void setup_bindings(ZelvoOv& ovu) { ovu.Bind(wxEVT_CLOSE_WINDOW, &ZelvoOv::on_close, &ovu); }
+void setup_bindings(ZelvoOv& ovu) {
+    ovu.Bind(wxEVT_CLOSE_WINDOW, &ZelvoOv::on_close, &ovu);
+    bind_module_graph(ovu);
+}
 
 void do_layout(ZelvoOv& ovu, wxSplitterWindow* split_h, wxSplitterWindow* split_v) {
     // Monitoring: toggle and vehicle list above, photo and schematic panes below.
@@ -73,12 +108,15 @@ void do_layout(ZelvoOv& ovu, wxSplitterWindow* split_h, wxSplitterWindow* split_
     add_global_field(global->GetStaticBox(), global, "Update host:", consts::MAIN_UPDATE);
     auto* left_sizer = new wxBoxSizer(wxVERTICAL);
     left_sizer->Add(global, 0, wxEXPAND | wxALL, 5);
+    add_module_boxes(ovu, &top_left, left_sizer);
     left_sizer->Add(ovu.text_ctrl_config, 1, wxEXPAND | wxALL, 5);
     top_left.SetSizer(left_sizer);
 
     auto& top_right = named(&ovu, consts::PANE_CONF_TOP_RIGHT);
     auto* right_sizer = new wxBoxSizer(wxVERTICAL);
     right_sizer->Add(&named(&top_right, consts::CANVAS), 1, wxEXPAND);
+    shared_ui::require_window<shared_ui::shape_canvas::ShapeCanvas>(&top_right, consts::CANVAS)
+        .SetDiagram(std::make_unique<shared_ui::shape_canvas::Diagram>());
     top_right.SetSizer(right_sizer);
 
     auto& bottom = named(&ovu, consts::PANE_CONF_BOTTOM);
@@ -153,13 +191,11 @@ void start_i_alive(ZelvoOv& ovu) {
               "; polling is not available in this build.");
 }
 
-void init_shape_canvas() {}
+void init_shape_canvas() { shared_ui::shape_canvas::OGLInitialize(); }
 
 void ZelvoOv::open_lane(wxCommandEvent&) {
     vorpel_helpers::log::get_logger().info("Opening a vehicle's camera lane is not available yet.");
 }
-
-void ZelvoOv::rename_module(wxMouseEvent& event) { event.Skip(); }
 
 void ZelvoOv::download_zlvstat(std::shared_ptr<SharedState>) {
     vorpel_helpers::log::get_logger().info("The statistics download is not available yet.");

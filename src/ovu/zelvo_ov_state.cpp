@@ -40,7 +40,11 @@ ZelvoOv::ZelvoOv(wxWindow* parent, const wxString& title, const wxString& name, 
     create_window(parent, title, name, pos, style);
 }
 
-ZelvoOv::~ZelvoOv() = default;
+ZelvoOv::~ZelvoOv() {
+    // Marks the window as going while its members still live: events that its children raise
+    // while they are destroyed (a notebook emptying itself) find it so and do nothing.
+    SendDestroyEvent();
+}
 
 void ZelvoOv::init_state() {
     for (const auto& [quantity, unit] : conf::DEFAULT_UNITS)

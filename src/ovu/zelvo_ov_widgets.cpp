@@ -7,7 +7,6 @@
 #include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
-#include <wx/scrolwin.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -18,6 +17,7 @@
 #include "helpers/thread_registry.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
+#include "shared_ui/shape_canvas.h"
 #include "shared_ui/strings.h"
 #include "vorpel_helpers/log.h"
 
@@ -63,9 +63,8 @@ void ZelvoOv::create_window(wxWindow* parent, const wxString& title, const wxStr
     create_modules_notebook();
 
     auto* top_right = shared_ui::find_window_by_name(this, consts::PANE_CONF_TOP_RIGHT);
-    auto* canvas = new wxScrolledWindow(top_right, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                        wxHSCROLL | wxVSCROLL, consts::CANVAS);
-    canvas->SetBackgroundColour(*wxWHITE);
+    new shared_ui::shape_canvas::ShapeCanvas(top_right, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                             0, consts::CANVAS);
 
     gv3_ports = {
         {consts::PORT_OUT, "50001"}, {consts::PORT_PIC, "50003"}, {consts::PORT_COMM, "8173"}};

@@ -1,0 +1,52 @@
+#pragma once
+// Lookups that the module notebook, link and graph code of the main window share. Module pages
+// are found among the modules notebook's pages, never by a search of every window: lane panels
+// inside the pages are named "<page>_<lane>", which may equal another page's name.
+#include <optional>
+#include <string>
+#include <vector>
+
+class wxBookCtrlEvent;
+class wxComboBox;
+class wxNotebook;
+class wxWindow;
+
+namespace modules::base {
+class Base;
+}
+namespace shared_ui::shape_canvas {
+class ShapeCanvas;
+class Diagram;
+}  // namespace shared_ui::shape_canvas
+
+namespace ovu {
+class ZelvoOv;
+}
+
+namespace ovu::module_pages {
+
+using modules::base::Base;
+
+wxNotebook& notebook(ZelvoOv& ovu);
+// The pages in page order (which is creation order: pages are only ever appended).
+std::vector<Base*> pages(ZelvoOv& ovu);
+Base* current_page(ZelvoOv& ovu);
+// The first page of that module name or label; nullptr when none.
+Base* page_by_name(ZelvoOv& ovu, const std::string& name);
+Base* page_by_label(ZelvoOv& ovu, const std::string& label);
+std::string name_of(const Base& page);
+std::string label_of(const Base& page);
+// The page's kind display name: its class name without "Panel".
+std::string display_name(const Base& page);
+
+shared_ui::shape_canvas::ShapeCanvas& canvas(ZelvoOv& ovu);
+// The canvas's diagram; a canvas that the layout left without one gets its empty diagram here.
+shared_ui::shape_canvas::Diagram& diagram(ZelvoOv& ovu);
+// A combo box of the Current module or New box, by window name.
+wxComboBox& combo(ZelvoOv& ovu, const char* name);
+
+// Page-changing handler of a notebook of module pages or lane panels: clears the second-glance
+// marks of the page being left.
+void clear_second_glance(wxBookCtrlEvent& event);
+
+}  // namespace ovu::module_pages
