@@ -1,7 +1,11 @@
 #include "ovu/module_registry.h"
 
 #include "helpers/consts.h"
+#include "modules/aggregation.h"
 #include "modules/base.h"
+#include "modules/hysteresis.h"
+#include "modules/output.h"
+#include "modules/status.h"
 
 namespace ovu::module_registry {
 
@@ -22,6 +26,14 @@ PageClass page(const char* class_name, PageFactory factory = {}) {
     return PageClass{class_name, std::move(factory)};
 }
 
+// The factory of a page class that takes (modules notebook, module name).
+template <class Page>
+PageFactory factory_of() {
+    return [](wxWindow* notebook, const std::string& name) -> modules::base::Base* {
+        return new Page(notebook, name);
+    };
+}
+
 }  // namespace
 
 std::string display_name_of_class(std::string_view class_name) {
@@ -33,20 +45,23 @@ std::string display_name_of_class(std::string_view class_name) {
 Registry build_registry() {
     Registry r;
     r.module_map = {
-        {consts::MOD_AGGREGATION, page("AggregationPanel")},
+        {consts::MOD_AGGREGATION,
+         page("AggregationPanel", factory_of<modules::aggregation::AggregationPanel>())},
         {consts::MOD_ALARM, page("AlarmPanel")},
         {consts::MOD_CAN, page("CanPanel")},
         {consts::MOD_CAMERA, page("CameraPanel")},
         {consts::MOD_QTU, page("QTUPanel")},
         {consts::MOD_CUSTOM, page(CUSTOM_PANEL)},
         {consts::MOD_EFOY, page("EfoyPanel")},
-        {consts::MOD_HYSTERESIS, page("HysteresisPanel")},
-        {consts::MOD_OUTPUT, page("OutputPanel")},
-        {consts::MOD_OUTPUT_CLIENT, page("OutputPanel")},
+        {consts::MOD_HYSTERESIS,
+         page("HysteresisPanel", factory_of<modules::hysteresis::HysteresisPanel>())},
+        {consts::MOD_OUTPUT, page("OutputPanel", factory_of<modules::output::OutputPanel>())},
+        {consts::MOD_OUTPUT_CLIENT,
+         page("OutputPanel", factory_of<modules::output::OutputPanel>())},
         {consts::MOD_PAPAGO, page("PapagoPanel")},
         {consts::MOD_PICTURE, page("PicturePanel")},
         {consts::MOD_RECEIVE, page("ReceivePanel")},
-        {consts::MOD_STATUS, page("StatusPanel")},
+        {consts::MOD_STATUS, page("StatusPanel", factory_of<modules::status::StatusPanel>())},
     };
     r.conf_module_map = {
         {"aggregation", consts::MOD_AGGREGATION},

@@ -130,6 +130,11 @@ inline constexpr char STAT_URL[] = "url";
 inline constexpr char MOD_TYPE[] = "type";
 inline constexpr char FFGROUP_VEH_END[] = "vehicle_end";
 
+// Private addresses of a site's network that a new status module reports to and a new
+// hysteresis module reaches the VPN at; the module pages start with the same values.
+inline constexpr char DEFAULT_STATUS_HOST[] = "10.8.0.1";
+inline constexpr char DEFAULT_VPN_HOST[] = "10.8.0.1";
+
 // ------------------------------------------------------------------ built-in tables
 
 // Module kind -> conf name, 12 entries in a fixed order ("lrm", "qtu", "cus" have none).

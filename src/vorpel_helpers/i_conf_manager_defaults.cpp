@@ -19,9 +19,7 @@ constexpr char OPENVPN_PATH[] = "/usr/sbin/openvpn";
 // Fixed private addresses of a site's network.
 constexpr char CAN_TX_ADDRESS[] = "192.168.1.20";
 constexpr char EFOY_ADDRESS[] = "192.168.1.30";
-constexpr char VPN_ADDRESS[] = "10.8.0.1";
 constexpr char OUTPUT_CLIENT_ADDRESS[] = "192.168.1.40";
-constexpr char STATUS_ADDRESS[] = "10.8.0.1";
 
 toml::Table sorted(const toml::Table& entry) {
     std::vector<const toml::Entry*> items;
@@ -71,7 +69,7 @@ toml::Table build_defaults() {
           {HIST_SERIAL, "auto"},
           {HIST_IP, "127.0.0.1"},
           {HIST_PORT, 9000},
-          {HIST_VPN, VPN_ADDRESS},
+          {HIST_VPN, DEFAULT_VPN_HOST},
           {HIST_VPN_TIMEOUT, 0}}},
         {"out", {{OUT_HEARTBEAT, 0}, {OUT_PORT, 8170}, {OUT_SAVE, true}}},
         {"ocli",
@@ -87,7 +85,7 @@ toml::Table build_defaults() {
         {"pic", {{PIC_PORT, 8171}}},
         {"rcv", {{RCV_SAVE, false}}},
         {"stat",
-         {{STAT_HOST, STATUS_ADDRESS},
+         {{STAT_HOST, DEFAULT_STATUS_HOST},
           {STAT_INTERVAL, 600},
           {STAT_NTP, NTP_CONF_PATH},
           {STAT_OVPN, OPENVPN_PATH},

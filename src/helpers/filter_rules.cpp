@@ -1,0 +1,140 @@
+#include "helpers/filter_rules.h"
+
+namespace helpers::filter_rules {
+
+namespace xml = vorpel_helpers::xml;
+
+namespace {
+
+constexpr char ELEMENT[] = "element";
+constexpr char FILTER_RULES[] = "filter_rules";
+
+std::vector<std::string> split(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(separator); at != std::string_view::npos;
+         at = text.find(separator, start)) {
+        pieces.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    pieces.emplace_back(text.substr(start));
+    return pieces;
+}
+
+// The rule a form-5 line describes, or nothing when the line is not one.
+std::optional<Rule> read_v5_line(std::string_view line) {
+    const std::vector<std::string> fields = split(line, ',');
+    if (fields.size() != 3) return std::nullopt;
+    const std::string& relation = fields[2];
+    if (!relation.empty() && relation != IS_SIBLING_OF && relation != NOT_SIBLING_OF) {
+        return std::nullopt;
+    }
+    return Rule{fields[0], relation, fields[1]};
+}
+
+Element append_rule_element(Element parent, const Rule& rule) {
+    Element element = parent.append(
+        ELEMENT, rule.tag.empty() ? std::nullopt : std::optional<std::string>(rule.tag));
+    if (!rule.relation.empty()) element.set(rule.relation, rule.related);
+    return element;
+}
+
+std::string lines_of_children(const Element& parent) {
+    std::string list;
+    for (const Element& child : parent.children()) list += element_line(child) + "\n";
+    return list;
+}
+
+// Every line of the list as its element under a new `filter_rules` root.
+xml::ElementTree elements_of(std::string_view list) {
+    xml::ElementTree tree(FILTER_RULES);
+    for (const std::string& line : rule_lines(list)) append_line_element(tree.root(), line);
+    return tree;
+}
+
+}  // namespace
+
+RuleLineError::RuleLineError(const std::string& line)
+    : std::runtime_error("The filter rule \"" + line +
+                         "\" is neither one XML element nor a line \"tag,related tag,relation\"."),
+      line_(line) {}
+
+std::vector<std::string> rule_lines(std::string_view list) {
+    std::vector<std::string> lines = split(list, '\n');
+    lines.pop_back();  // the text after the last line end is no rule
+    return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines) {
+    std::string list;
+    for (const std::string& line : lines) list += line + "\n";
+    return list;
+}
+
+std::string element_line(const Element& element) {
+    return element.to_string({.pretty = false, .declaration = false, .encoding = "ASCII"});
+}
+
+std::string rule_line_v4(const Rule& rule) {
+    xml::ElementTree tree(FILTER_RULES);
+    return element_line(append_rule_element(tree.root(), rule));
+}
+
+std::string rule_line_v5(const Rule& rule) {
+    return rule.tag + "," + rule.related + "," + rule.relation;
+}
+
+Element append_line_element(Element parent, std::string_view line) {
+    std::optional<xml::ElementTree> parsed;
+    try {
+        parsed = xml::ElementTree::parse_text(line, "filter rule");
+    } catch (const xml::ParseError&) {
+        // A line added while the form was 5 still names a rule.
+        if (const std::optional<Rule> rule = read_v5_line(line)) {
+            return append_rule_element(parent, *rule);
+        }
+        throw RuleLineError(std::string(line));
+    }
+    return parent.append_copy(parsed->root());
+}
+
+std::string add_rule_v4(std::string_view list, const Rule& rule) {
+    xml::ElementTree tree = elements_of(list);
+    append_rule_element(tree.root(), rule);
+    return lines_of_children(tree.root());
+}
+
+std::string add_rule_v5(std::string_view list, const Rule& rule) {
+    std::vector<std::string> lines = rule_lines(list);
+    lines.push_back(rule_line_v5(rule));
+    return join_lines(lines);
+}
+
+std::optional<std::string> remove_line(std::string_view list, long line) {
+    std::vector<std::string> lines = rule_lines(list);
+    if (line < 0 || static_cast<std::size_t>(line) >= lines.size()) return std::nullopt;
+    lines.erase(lines.begin() + line);
+    return join_lines(lines);
+}
+
+std::string list_of_element(const Element& filter_rules) {
+    std::string list;
+    for (const Element& child : filter_rules.findall(ELEMENT)) list += element_line(child) + "\n";
+    return list;
+}
+
+void append_filter_rules(Element module_element, std::string_view list,
+                         std::string_view module_name) {
+    if (list.empty()) return;
+    try {
+        const xml::ElementTree tree = elements_of(list);
+        module_element.append_copy(tree.root());
+    } catch (const RuleLineError& e) {
+        throw std::runtime_error("The output module " + std::string(module_name) +
+                                 " cannot write its filter rule \"" + e.line() +
+                                 "\": it is neither one XML element nor a line "
+                                 "\"tag,related tag,relation\".");
+    }
+}
+
+}  // namespace helpers::filter_rules
