@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 namespace helpers::module_graph {
@@ -17,7 +16,8 @@ struct Modules {
     std::vector<int> hierarchy;
     std::vector<char> already_set, one_downstream, no_upstream;
     std::vector<int> parent_count;
-    std::vector<std::set<std::string>> parents;
+    // The modules that passed their level on to a module are not kept: a module goes at the end
+    // of its row whoever its parents are, and keeping them cost most of a long sweep run.
 
     void add(const std::string& name) {
         if (index.contains(name)) {
@@ -31,7 +31,6 @@ struct Modules {
         one_downstream.push_back(0);
         no_upstream.push_back(1);
         parent_count.push_back(0);
-        parents.emplace_back();
     }
     void reset(std::size_t i) {
         hierarchy[i] = 0;
@@ -39,7 +38,6 @@ struct Modules {
         one_downstream[i] = 0;
         no_upstream[i] = 1;
         parent_count[i] = 0;
-        parents[i].clear();
     }
     bool all_set() const {
         return std::all_of(already_set.begin(), already_set.end(), [](char s) { return s != 0; });
@@ -55,7 +53,6 @@ void sweep(Modules& m, const IndexedLinks& pages) {
         for (std::size_t d : links) {
             if (!m.already_set[n]) continue;
             m.parent_count[d] -= 1;
-            m.parents[d].insert(m.names[n]);
             if (m.parent_count[d] == 0) m.already_set[d] = 1;
             if (m.hierarchy[d] < m.hierarchy[n] + 1) m.hierarchy[d] = m.hierarchy[n] + 1;
             // A source with a single link sits directly above the module it feeds.

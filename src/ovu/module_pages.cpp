@@ -1,15 +1,18 @@
 #include "ovu/module_pages.h"
 
 #include <wx/combobox.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 
 #include "helpers/consts.h"
 #include "modules/base.h"
 #include "ovu/module_registry.h"
 #include "ovu/zelvo_ov.h"
+#include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/shape_canvas.h"
 #include "shared_ui/strings.h"
+#include "vorpel_helpers/log.h"
 
 namespace ovu::module_pages {
 
@@ -73,6 +76,12 @@ shared_ui::shape_canvas::Diagram& diagram(ZelvoOv& ovu) {
 
 wxComboBox& combo(ZelvoOv& ovu, const char* name) {
     return shared_ui::require_window<wxComboBox>(&pane(ovu, consts::PANE_CONF_TOP_LEFT), name);
+}
+
+void report_error(ZelvoOv& ovu, const std::string& caption, const std::exception& error) {
+    vorpel_helpers::log::get_logger().error(caption + ": " + error.what());
+    shared_ui::dialogs().message_box(shared_ui::to_wx(error.what()), shared_ui::to_wx(caption),
+                                     wxOK | wxICON_ERROR, &ovu);
 }
 
 void clear_second_glance(wxBookCtrlEvent& event) {

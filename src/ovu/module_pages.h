@@ -2,6 +2,7 @@
 // Lookups that the module notebook, link and graph code of the main window share. Module pages
 // are found among the modules notebook's pages, never by a search of every window: lane panels
 // inside the pages are named "<page>_<lane>", which may equal another page's name.
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ shared_ui::shape_canvas::ShapeCanvas& canvas(ZelvoOv& ovu);
 shared_ui::shape_canvas::Diagram& diagram(ZelvoOv& ovu);
 // A combo box of the Current module or New box, by window name.
 wxComboBox& combo(ZelvoOv& ovu, const char* name);
+
+// A command's failure: an ERROR line and a box with the caption.
+void report_error(ZelvoOv& ovu, const std::string& caption, const std::exception& error);
 
 // Page-changing handler of a notebook of module pages or lane panels: clears the second-glance
 // marks of the page being left.

@@ -126,6 +126,9 @@ void set_marking(ZelvoOv& ovu, const std::string& module, int width) {
     canvas(ovu).Refresh();
 }
 
+// The window is closing: destroyed, or queued for destruction (a frame's Destroy only queues).
+bool going(ZelvoOv& ovu) { return ovu.IsBeingDeleted() || wxPendingDelete.Member(&ovu); }
+
 // A handler's error is logged; it must not end the event loop.
 template <class Body>
 void guarded(const char* what, Body&& body) {
@@ -142,7 +145,7 @@ void ZelvoOv::queue_warning_box(const std::string& text, const std::string& capt
     const std::string key = caption + "\n" + text;
     if (!pending_boxes_.insert(key).second) return;  // the same box is queued or open
     wxTheApp->CallAfter([window = wxWeakRef<ZelvoOv>(this), text, caption, key] {
-        if (!window) return;
+        if (!window || going(*window)) return;
         shared_ui::dialogs().message_box(to_wx(text), to_wx(caption), wxOK | wxICON_WARNING,
                                          window.get());
         if (window) window->pending_boxes_.erase(key);
@@ -151,7 +154,7 @@ void ZelvoOv::queue_warning_box(const std::string& text, const std::string& capt
 
 void ZelvoOv::draw_modules() {
     // A box shown from inside a drawing may run a drawing again: that one does nothing.
-    if (IsBeingDeleted() || drawing_modules_) return;
+    if (going(*this) || drawing_modules_) return;
     Flag drawing(drawing_modules_);
     auto& area = canvas(*this);
     auto& shapes = diagram(*this);
@@ -241,24 +244,24 @@ void bind_module_graph(ZelvoOv& ovu) {
     ovu.Bind(
         wxEVT_NOTEBOOK_PAGE_CHANGING,
         [&ovu](wxBookCtrlEvent& event) {
-            if (ovu.IsBeingDeleted() || ovu.page_events_suppressed()) return;
+            if (going(ovu) || ovu.page_events_suppressed()) return;
             guarded("Leaving a module page", [&] { before_change_modules_page(ovu, event); });
         },
         modules_id);
     ovu.Bind(
         wxEVT_NOTEBOOK_PAGE_CHANGED,
         [&ovu](wxBookCtrlEvent&) {
-            if (ovu.IsBeingDeleted() || ovu.page_events_suppressed()) return;
+            if (going(ovu) || ovu.page_events_suppressed()) return;
             guarded("Changing the module page", [&] { ovu.change_modules_page(); });
         },
         modules_id);
     auto& area = canvas(ovu);
     area.Bind(wxEVT_SIZE, [&ovu](wxSizeEvent&) {
-        if (ovu.IsBeingDeleted()) return;
+        if (going(ovu)) return;
         guarded("Drawing the module graph", [&] { ovu.draw_modules(); });
     });
     area.Bind(wxEVT_LEFT_DOWN, [&ovu](wxMouseEvent& event) {
-        if (ovu.IsBeingDeleted()) return;
+        if (going(ovu)) return;
         guarded("Selecting a module on the graph", [&] { on_canvas_click(ovu, event); });
     });
 }

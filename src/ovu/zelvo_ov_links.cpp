@@ -37,6 +37,45 @@ std::string chosen_name(wxComboBox& combo) {
     return data != nullptr ? from_wx(data->GetData()) : std::string{};
 }
 
+void link_chosen(ZelvoOv& ovu) {
+    auto& add = combo(ovu, consts::MAIN_ADD);
+    auto& remove = combo(ovu, consts::MAIN_REMOVE);
+    Base* current = current_page(ovu);
+    const std::string name = chosen_name(add);
+    if (current == nullptr || name.empty()) return;
+    const wxString label = add.GetValue();
+    for (unsigned i = 0; i < remove.GetCount(); ++i) {
+        if (remove.GetString(i) != label) continue;
+        shared_ui::dialogs().message_box("Module " + remove.GetString(i) +
+                                             " is already downstream of " +
+                                             to_wx(label_of(*current)) + "!",
+                                         "Can't add downstream module.", wxOK, &ovu);
+        return;
+    }
+    if (page_by_name(ovu, name) == nullptr) {
+        // The page took another name since the list was made (a custom page renames itself).
+        logger().error("Module " + name + " chosen as downstream module does not exist any more.");
+        ovu.populate_add_downstream_combo();
+        ovu.populate_remove_downstream_combo();
+        return;
+    }
+    current->downstream_modules.insert(name);
+    ovu.populate_add_downstream_combo();
+    ovu.populate_remove_downstream_combo();
+    ovu.draw_modules();
+}
+
+void unlink_chosen(ZelvoOv& ovu) {
+    auto& remove = combo(ovu, consts::MAIN_REMOVE);
+    Base* current = current_page(ovu);
+    const std::string name = chosen_name(remove);
+    if (current == nullptr || name.empty()) return;
+    current->downstream_modules.erase(name);
+    ovu.populate_add_downstream_combo();
+    ovu.populate_remove_downstream_combo();
+    ovu.draw_modules();
+}
+
 }  // namespace
 
 void ZelvoOv::populate_add_downstream_combo() {
@@ -70,42 +109,19 @@ void ZelvoOv::populate_remove_downstream_combo() {
 }
 
 void ZelvoOv::add_downstream_module() {
-    auto& add = combo(*this, consts::MAIN_ADD);
-    auto& remove = combo(*this, consts::MAIN_REMOVE);
-    Base* current = current_page(*this);
-    const std::string name = chosen_name(add);
-    if (current == nullptr || name.empty()) return;
-    const wxString label = add.GetValue();
-    for (unsigned i = 0; i < remove.GetCount(); ++i) {
-        if (remove.GetString(i) != label) continue;
-        shared_ui::dialogs().message_box("Module " + remove.GetString(i) +
-                                             " is already downstream of " +
-                                             to_wx(label_of(*current)) + "!",
-                                         "Can't add downstream module.", wxOK, this);
-        return;
+    try {
+        link_chosen(*this);
+    } catch (const std::exception& error) {
+        report_error(*this, "Adding downstream module failed", error);
     }
-    if (page_by_name(*this, name) == nullptr) {
-        // The page took another name since the list was made (a custom page renames itself).
-        logger().error("Module " + name + " chosen as downstream module does not exist any more.");
-        populate_add_downstream_combo();
-        populate_remove_downstream_combo();
-        return;
-    }
-    current->downstream_modules.insert(name);
-    populate_add_downstream_combo();
-    populate_remove_downstream_combo();
-    draw_modules();
 }
 
 void ZelvoOv::remove_downstream_module() {
-    auto& remove = combo(*this, consts::MAIN_REMOVE);
-    Base* current = current_page(*this);
-    const std::string name = chosen_name(remove);
-    if (current == nullptr || name.empty()) return;
-    current->downstream_modules.erase(name);
-    populate_add_downstream_combo();
-    populate_remove_downstream_combo();
-    draw_modules();
+    try {
+        unlink_chosen(*this);
+    } catch (const std::exception& error) {
+        report_error(*this, "Removing downstream module failed", error);
+    }
 }
 
 }  // namespace ovu

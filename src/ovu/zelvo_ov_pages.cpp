@@ -74,12 +74,6 @@ void append_page(ZelvoOv& ovu, Base& page, const std::string& label) {
     book.SendSizeEvent();
 }
 
-void report(ZelvoOv& ovu, const std::string& caption, const std::exception& error) {
-    logger().error(caption + ": " + error.what());
-    shared_ui::dialogs().message_box(to_wx(error.what()), to_wx(caption), wxOK | wxICON_ERROR,
-                                     &ovu);
-}
-
 // ------------------------------------------------------------ deletion
 
 void remove_from_boss_receive(ZelvoOv& ovu, const std::string& label) {
@@ -247,7 +241,7 @@ void ZelvoOv::on_add_module(const std::string& name) {
         draw_modules();
         populate_add_downstream_combo();
     } catch (const std::exception& error) {
-        report(*this, "Adding module failed", error);
+        report_error(*this, "Adding module failed", error);
     }
 }
 
@@ -275,7 +269,7 @@ void ZelvoOv::on_delete_module() {
         draw_modules();
         change_modules_page();
     } catch (const std::exception& error) {
-        report(*this, "Deleting module failed", error);
+        report_error(*this, "Deleting module failed", error);
     }
     if (warning)
         shared_ui::dialogs().message_box(to_wx(*warning), "Deleting module", wxOK | wxICON_WARNING,
@@ -311,7 +305,7 @@ void ZelvoOv::rename_module(wxMouseEvent& event) {
                           shared_ui::ui_methods::tab_text(to_wx(new_label)));
         draw_modules();
     } catch (const std::exception& error) {
-        report(*this, RENAME_CAPTION, error);
+        report_error(*this, RENAME_CAPTION, error);
     }
 }
 

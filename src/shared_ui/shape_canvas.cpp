@@ -1,6 +1,7 @@
 #include "shared_ui/shape_canvas.h"
 
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ int pixel(double v) {
 
 void RectangleShape::AddLine(LineShape* line, RectangleShape* other) { line->SetEnds(this, other); }
 
-void RectangleShape::Draw(wxDC& dc) const {
+void RectangleShape::Draw(wxDC& dc, const Measure& extents) const {
     const wxRect rect(pixel(x_ - width_ / 2), pixel(y_ - height_ / 2), pixel(width_),
                       pixel(height_));
     dc.SetPen(GetPen());
@@ -43,13 +44,24 @@ void RectangleShape::Draw(wxDC& dc) const {
     // The text lines stand centred in the box; what does not fit is clipped at its border.
     wxDCClipper clip(dc, rect);
     dc.SetTextForeground(*wxBLACK);
-    int line_height = dc.GetCharHeight();
+    const int line_height = extents(dc, "Xg").y;
+    // Drawn through the graphics context where there is one: the DC's own DrawText measures
+    // every text once more for its bounding box, which doubles the cost of a paint.
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (gc != nullptr) gc->SetFont(dc.GetFont(), *wxBLACK);
     const int total = line_height * static_cast<int>(lines_.size());
     int y = rect.y + (rect.height - total) / 2;
     for (const auto& line : lines_) {
-        const wxString text = to_wx(line);
-        const wxSize extent = dc.GetTextExtent(text);
-        dc.DrawText(text, rect.x + (rect.width - extent.x) / 2, y);
+        // A line wholly outside the box would be clipped away anyway.
+        if (y + line_height > rect.y && y < rect.y + rect.height) {
+            const wxString text = to_wx(line);
+            const wxSize extent = extents(dc, text);
+            const int x = rect.x + (rect.width - extent.x) / 2;
+            if (gc != nullptr)
+                gc->DrawText(text, x, y);
+            else
+                dc.DrawText(text, x, y);
+        }
         y += line_height;
     }
 }
@@ -58,7 +70,7 @@ bool RectangleShape::HitTest(double x, double y, double tolerance) const {
     return geo::hits_box(box(), {x, y}, tolerance);
 }
 
-void LineShape::Draw(wxDC& dc) const {
+void LineShape::Draw(wxDC& dc, const Measure&) const {
     if (from_ == nullptr || to_ == nullptr) return;
     dc.SetPen(GetPen());
     if (from_ == to_) {
@@ -101,9 +113,13 @@ std::vector<Shape*> Diagram::GetShapeList() const {
     return list;
 }
 
-void Diagram::Redraw(wxDC& dc) const {
+void Diagram::Redraw(wxDC& dc, const Shape::Measure& extents) const {
     for (const auto& shape : shapes_)
-        if (shape->IsShown()) shape->Draw(dc);
+        if (shape->IsShown()) shape->Draw(dc, extents);
+}
+
+void Diagram::Redraw(wxDC& dc) const {
+    Redraw(dc, [](wxDC& on, const wxString& text) { return on.GetTextExtent(text); });
 }
 
 ShapeCanvas::ShapeCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -133,10 +149,27 @@ Shape* ShapeCanvas::FindShape(double x, double y) const {
     return nullptr;
 }
 
+wxSize ShapeCanvas::measure(wxDC& dc, const wxString& text) const {
+    constexpr std::size_t most_kept = 10000;  // texts of renamed modules pile up otherwise
+    if (!extents_font_.IsOk() || dc.GetFont() != extents_font_ || extents_.size() > most_kept) {
+        extents_.clear();
+        extents_font_ = dc.GetFont();
+    }
+    const std::string key = from_wx(text);
+    if (const auto found = extents_.find(key); found != extents_.end()) return found->second;
+    const wxSize extent = dc.GetTextExtent(text);
+    extents_.emplace(key, extent);
+    return extent;
+}
+
 void ShapeCanvas::Paint(wxDC& dc) const {
+    dc.SetFont(GetFont());  // the window and a bitmap render draw alike
+    // Boxes and straight arrows need no smoothing, and smoothed strokes are a third of a paint.
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_NONE);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    if (diagram_) diagram_->Redraw(dc);
+    if (diagram_)
+        diagram_->Redraw(dc, [this](wxDC& on, const wxString& text) { return measure(on, text); });
 }
 
 void ShapeCanvas::on_paint(wxPaintEvent&) {

@@ -5,11 +5,14 @@
 // handler; callers change shapes and call Refresh().
 #include <wx/brush.h>
 #include <wx/dc.h>
+#include <wx/font.h>
 #include <wx/pen.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,7 +37,9 @@ class Shape {
     const wxBrush& GetBrush() const { return brush_; }
     void Show(bool shown) { shown_ = shown; }
     bool IsShown() const { return shown_; }
-    virtual void Draw(wxDC& dc) const = 0;
+    // `extents` measures a text line in the drawing's font; the canvas keeps the measures.
+    using Measure = std::function<wxSize(wxDC&, const wxString&)>;
+    virtual void Draw(wxDC& dc, const Measure& extents) const = 0;
     // Whether a click at (x, y) within `tolerance` pixels touches the shape.
     virtual bool HitTest(double x, double y, double tolerance) const = 0;
 
@@ -64,7 +69,7 @@ class RectangleShape : public Shape {
     void AddLine(LineShape* line, RectangleShape* other);
     helpers::shape_geometry::Box box() const { return {x_, y_, width_, height_}; }
 
-    void Draw(wxDC& dc) const override;
+    void Draw(wxDC& dc, const Measure& extents) const override;
     bool HitTest(double x, double y, double tolerance) const override;
 
   private:
@@ -91,7 +96,7 @@ class LineShape : public Shape {
     RectangleShape* GetFrom() const { return from_; }
     RectangleShape* GetTo() const { return to_; }
 
-    void Draw(wxDC& dc) const override;
+    void Draw(wxDC& dc, const Measure& extents) const override;
     bool HitTest(double x, double y, double tolerance) const override;
 
   private:
@@ -119,6 +124,7 @@ class Diagram {
     std::vector<Shape*> GetShapeList() const;
     std::size_t GetCount() const { return shapes_.size(); }
     // Draws every shown shape.
+    void Redraw(wxDC& dc, const Shape::Measure& extents) const;
     void Redraw(wxDC& dc) const;
 
   private:
@@ -146,7 +152,12 @@ class ShapeCanvas : public wxWindow {
 
   private:
     void on_paint(wxPaintEvent& event);
+    // Text measures are the slow part of a paint, and the boxes, rebuilt at every resize,
+    // mostly show the same texts again: they are kept per text for the canvas's font.
+    wxSize measure(wxDC& dc, const wxString& text) const;
     std::unique_ptr<Diagram> diagram_;
+    mutable std::unordered_map<std::string, wxSize> extents_;
+    mutable wxFont extents_font_;
 };
 
 }  // namespace shared_ui::shape_canvas

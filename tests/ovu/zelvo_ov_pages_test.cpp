@@ -136,6 +136,16 @@ TEST_F(ModulePagesTest, NewModulesGetTheFirstFreeNameOfTheirKind) {
     EXPECT_TRUE(window->deleted_modules.empty());
 }
 
+TEST_F(ModulePagesTest, TheFirstPageOfAnEmptyNotebookBecomesCurrentWithItsLinks) {
+    press_add("Output");
+    press_add("Output");
+    EXPECT_EQ(get_module_name(*window), "output_1");
+    // The notebook selects its first page without a page event: "Log level:" waits for the
+    // first page change, as with every page the New box adds.
+    EXPECT_EQ(entries(consts::MAIN_ADD), std::vector<std::string>{"output_2"});
+    EXPECT_EQ(box("output_1")->GetPen().GetWidth(), 4);
+}
+
 TEST_F(ModulePagesTest, AnyWindowInTheNotebookAndAnyLabelBlockAName) {
     auto& receive = add("rcv", "receive");
     new wxPanel(&receive, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "receive_1");  // a lane
@@ -182,6 +192,25 @@ TEST_F(ModulePagesTest, DeletingDropsEveryReferenceAndDescribesTheNewCurrentPage
     EXPECT_EQ(box(now)->GetPen().GetWidth(), 4);
     EXPECT_EQ(boxes().size(), 3u);
     EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(ModulePagesTest, DeletingAReceiveWithoutBossListsSaysSoAtDebugLevel) {
+    add("rcv", "rec", {}, "R");
+    add("out", "out1", {"rec"});
+    window->on_delete_module();
+    EXPECT_GE(logged("No boss_receive control found when removing receive module R. Boss receive "
+                     "list not updated."),
+              0);
+    EXPECT_TRUE(page("out1").downstream_modules.empty());
+}
+
+TEST_F(ModulePagesTest, NothingIsDrawnWhileTheWindowIsDestroyed) {
+    add("out", "A", {"ghost"});
+    window->Destroy();
+    window->draw_modules();  // a late size event of the canvas
+    pump_events();
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(logged("Module ghost"), -1);
 }
 
 TEST_F(ModulePagesTest, DeletingACameraTakesItsFirstLabelOutOfServedCameras) {
