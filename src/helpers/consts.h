@@ -374,6 +374,9 @@ inline constexpr char NAME_REC_CONN[] = "rec_connection";
 inline constexpr char NAME_REC_CRED[] = "rec_credentials";
 inline constexpr char NAME_REC_SET[] = "rec_settings";
 inline constexpr char NAME_REC_TEC4[] = "rec_tecdetect4";
+// The Tecdetect4 device's address on the roadside network; a receive page selecting that
+// source type points its host there.
+inline constexpr char TEC4_DEVICE_IP[] = "192.168.1.50";
 
 // Status
 inline constexpr char X0_NTP_CONF_PATH[] = "ntp_conf_path";

@@ -98,7 +98,8 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     GlanceMap second_glance;                        // empty also for "no map"
     std::optional<std::string> second_glance_text;  // a lane's single flag, see LaneGlance
     int i_log_level = 20;
-    // Conf name of the document that holds the module (configuration set); set before `init`.
+    // The conf name of the configuration-set document the module was read from; set by the
+    // main window before init with a module table, nothing for a page made otherwise.
     std::optional<std::string> module_type;
 
     // Copies of the elements read without a control; written back by every to_xml.

@@ -3,8 +3,10 @@
 #include "helpers/consts.h"
 #include "modules/aggregation.h"
 #include "modules/base.h"
+#include "modules/custom.h"
 #include "modules/hysteresis.h"
 #include "modules/output.h"
+#include "modules/receive.h"
 #include "modules/status.h"
 
 namespace ovu::module_registry {
@@ -51,7 +53,7 @@ Registry build_registry() {
         {consts::MOD_CAN, page("CanPanel")},
         {consts::MOD_CAMERA, page("CameraPanel")},
         {consts::MOD_QTU, page("QTUPanel")},
-        {consts::MOD_CUSTOM, page(CUSTOM_PANEL)},
+        {consts::MOD_CUSTOM, page(CUSTOM_PANEL, factory_of<modules::custom::CustomPanel>())},
         {consts::MOD_EFOY, page("EfoyPanel")},
         {consts::MOD_HYSTERESIS,
          page("HysteresisPanel", factory_of<modules::hysteresis::HysteresisPanel>())},
@@ -60,7 +62,7 @@ Registry build_registry() {
          page("OutputPanel", factory_of<modules::output::OutputPanel>())},
         {consts::MOD_PAPAGO, page("PapagoPanel")},
         {consts::MOD_PICTURE, page("PicturePanel")},
-        {consts::MOD_RECEIVE, page("ReceivePanel")},
+        {consts::MOD_RECEIVE, page("ReceivePanel", factory_of<modules::receive::ReceivePanel>())},
         {consts::MOD_STATUS, page("StatusPanel", factory_of<modules::status::StatusPanel>())},
     };
     r.conf_module_map = {

@@ -62,7 +62,7 @@ bool is_text(const xmlNode* n) {
     return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE;
 }
 
-DocPtr parse_memory(std::string_view text, const std::string& name) {
+DocPtr parse_memory(std::string_view text, const std::string& name, bool verbatim = false) {
     ensure_init();
     if (text.size() > static_cast<std::size_t>(INT_MAX)) throw ParseError("document too large");
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
@@ -74,11 +74,12 @@ DocPtr parse_memory(std::string_view text, const std::string& name) {
     ctxt->sax->warning = &ignore_message;
     // Comments are never part of a setting: the parser does not even build them, so text
     // around a comment reads as one text.
-    ctxt->sax->comment = nullptr;
+    if (!verbatim) ctxt->sax->comment = nullptr;
     ctxt->vctxt.error = &ignore_message;
     ctxt->vctxt.warning = &ignore_message;
     // No NOENT and no DTDLOAD: entities stay references and no outside file is ever read.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA;
+    const int options =
+        verbatim ? XML_PARSE_NONET : XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA;
     xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()),
                                     name.c_str(), nullptr, options);
     DocPtr owned(doc);
@@ -237,6 +238,42 @@ Element Element::append_copy(const Element& other) {
     return Element(copy);
 }
 
+namespace {
+
+// Entity references contribute nothing to a text here; in another document they would name a
+// declaration it lacks, so copies lose them.
+void drop_entity_refs(xmlNode* node) {
+    for (xmlNode* n = node->children; n != nullptr;) {
+        xmlNode* next = n->next;
+        if (n->type == XML_ENTITY_REF_NODE) {
+            xmlUnlinkNode(n);
+            xmlFreeNode(n);
+        } else {
+            drop_entity_refs(n);
+        }
+        n = next;
+    }
+}
+
+}  // namespace
+
+void Element::append_child_nodes(const Element& source, std::string_view skip_tag) {
+    bool skipping = true;  // text before the first node follows no produced node
+    for (xmlNode* n = source.node_->children; n != nullptr; n = n->next) {
+        if (is_text(n) || n->type == XML_ENTITY_REF_NODE) {
+            // A reference would name a declaration the target document lacks.
+            if (skipping || n->type == XML_ENTITY_REF_NODE) continue;
+        } else {
+            skipping = n->type == XML_ELEMENT_NODE && str(n->name) == skip_tag;
+            if (skipping) continue;
+        }
+        xmlNode* copy = xmlDocCopyNode(n, node_->doc, 1);
+        if (copy == nullptr) throw std::bad_alloc();
+        drop_entity_refs(copy);
+        xmlAddChild(node_, copy);  // may merge a text copy into the text before it
+    }
+}
+
 void Element::remove(Element child) {
     if (!child || child.node_->parent != node_) return;
     xmlUnlinkNode(child.node_);
@@ -326,6 +363,10 @@ ElementTree ElementTree::parse_text(std::string_view text, std::string_view name
     return ElementTree(parse_memory(text, std::string(name)));
 }
 
+ElementTree ElementTree::parse_text_verbatim(std::string_view text) {
+    return ElementTree(parse_memory(text, "text", true));
+}
+
 Element ElementTree::root() const {
     if (!doc_) return Element();
     return Element(xmlDocGetRootElement(doc_.get()));
@@ -337,6 +378,43 @@ std::string ElementTree::to_string(const SerializeOptions& options) const {
 
 void ElementTree::write(const std::filesystem::path& path, const SerializeOptions& options) const {
     helpers::atomic_file::replace_file(path, to_string(options));
+}
+
+namespace {
+
+bool tag_holds_pass(std::string_view tag) {
+    std::string lower(tag);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower.find("pass") != std::string::npos;
+}
+
+}  // namespace
+
+std::string mask_password_texts(std::string_view text) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t open = text.find('<', pos);
+        if (open == std::string_view::npos) break;
+        const std::size_t close = text.find('>', open);
+        if (close == std::string_view::npos) break;
+        out.append(text.substr(pos, close + 1 - pos));
+        pos = close + 1;
+        const std::string_view inside = text.substr(open + 1, close - open - 1);
+        if (inside.empty() || inside.front() == '/' || inside.front() == '!' ||
+            inside.front() == '?' || inside.back() == '/') {
+            continue;  // closing tags, comments, declarations and empty elements hold no text
+        }
+        const std::size_t end_of_name = inside.find_first_of(" \t\r\n");
+        if (!tag_holds_pass(inside.substr(0, end_of_name))) continue;
+        const std::size_t next = text.find('<', pos);
+        if (next != pos) out += "***";
+        pos = next == std::string_view::npos ? text.size() : next;
+    }
+    if (pos < text.size()) out.append(text.substr(pos));
+    return out;
 }
 
 }  // namespace vorpel_helpers::xml

@@ -79,6 +79,10 @@ class Element {
     Element append(std::string_view tag, const std::optional<std::string>& text = std::nullopt);
     // Appends a deep copy of `other` (from any tree) and returns the copy.
     Element append_copy(const Element& other);
+    // Appends copies of the child nodes of `source` (elements, comments, processing
+    // instructions), each with the text that follows it up to the next node, in document
+    // order; child elements tagged `skip_tag` are left out with the text that follows them.
+    void append_child_nodes(const Element& source, std::string_view skip_tag);
     // Unlinks and frees a child element; the handle `child` is invalid afterwards.
     void remove(Element child);
 
@@ -112,6 +116,9 @@ class ElementTree {
     // Parses text (UTF-8 unless its declaration says otherwise). ParseError on a fault;
     // `name` appears in nothing but libxml2's own bookkeeping.
     static ElementTree parse_text(std::string_view text, std::string_view name = "text");
+    // Parses text keeping what parse_text drops: comments, processing instructions, blank text
+    // and CDATA sections. Still no network, no entity substitution and no DTD loading.
+    static ElementTree parse_text_verbatim(std::string_view text);
 
     explicit operator bool() const { return doc_ != nullptr; }
     Element root() const;
@@ -125,5 +132,9 @@ class ElementTree {
   private:
     DocPtr doc_;
 };
+
+// The XML text with the content of every element whose tag holds "pass" (any letter case)
+// replaced by "***", for logging text that may not even parse.
+std::string mask_password_texts(std::string_view text);
 
 }  // namespace vorpel_helpers::xml

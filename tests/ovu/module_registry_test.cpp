@@ -94,10 +94,10 @@ TEST(ModuleRegistryTest, TablesHoldTheirValuesAndAgree) {
 TEST(ModuleRegistryTest, KindsWithoutTheirPageGetTheCustomPage) {
     auto r = build_registry();
     wxWindow* const parent = nullptr;  // the fakes below make no window
-    EXPECT_EQ(r.make_page(consts::MOD_RECEIVE, parent, "rcv1"), nullptr);  // nothing built yet
 
     std::vector<std::string> made;
     for (auto& [kind, cls] : r.module_map) {
+        if (kind == consts::MOD_RECEIVE) cls.factory = {};  // as if its page were not built
         if (cls.name != "CustomPanel") continue;
         cls.factory = [&made](wxWindow*, const std::string& name) -> modules::base::Base* {
             made.push_back(name);
