@@ -142,7 +142,8 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     vorpel_helpers::i_conf_manager::ConfSet create_toml();
     // Replaces the configuration by the set of an archive or of a confs element.
     void parse_toml(const std::string& path);
-    void parse_toml(const vorpel_helpers::aliases::Element& confs);
+    // Replaces the configuration by the set of a confs element; false when nothing changed.
+    bool parse_toml(const vorpel_helpers::aliases::Element& confs);
     // The second half of parse_toml, for documents already read: false (after the
     // missing-global box) when the set has no global document and nothing changed.
     bool apply_conf_set(helpers::conf_archive::ReadResult read);
@@ -151,6 +152,8 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void on_load();
     void on_save(bool template_ = false);
     void on_template();
+    // The configuration documents above as the service link's upload and download use them.
+    ConfigDocuments own_config_documents();
 
     // While one lives, the modules notebook's page handlers ignore the events (a deletion in
     // progress raises page events of its own).
@@ -168,7 +171,7 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
 
     // ------------------------------------------------------------ service link commands
     // Builders and readers of the configuration documents used by upload and download.
-    ConfigDocuments documents = default_config_documents();
+    ConfigDocuments documents = own_config_documents();
     // The command-line log level (args().debug); DEBUG makes the download dump form-4 replies.
     int command_line_level;
     void on_upload();

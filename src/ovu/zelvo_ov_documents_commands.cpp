@@ -16,6 +16,7 @@
 #include "ovu/zelvo_ov.h"
 #include "ovu/zelvo_ov_documents.h"
 #include "shared_ui/dialogs.h"
+#include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
 #include "vorpel_helpers/i_conf_manager.h"
 #include "vorpel_helpers/log.h"
@@ -36,19 +37,11 @@ constexpr char SAVE_TO_EXT[] = "save_to_ext";
 
 vorpel_helpers::log::Logger& logger() { return vorpel_helpers::log::get_logger(); }
 
-wxButton* find_button_by_label(wxWindow* scope, const wxString& label) {
-    for (wxWindow* child : scope->GetChildren()) {
-        if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == label)
-            return button;
-        if (wxButton* found = find_button_by_label(child, label)) return found;
-    }
-    return nullptr;
-}
-
 // Sets the configuration form and the "Make custom" button that goes with it.
 void set_form(ZelvoOv& ovu, int version) {
     config::zelvo_i_version = version;
-    if (wxButton* button = find_button_by_label(&ovu, MAKE_CUSTOM)) button->Enable(version != 4);
+    if (wxWindow* button = shared_ui::find_window_by_label(&ovu, MAKE_CUSTOM))
+        button->Enable(version != 4);
 }
 
 // A reason as one sentence.
@@ -188,6 +181,20 @@ void ZelvoOv::on_save(bool template_) {
 void ZelvoOv::on_template() {
     config::zelvo_i_version = 5;
     on_save(true);
+}
+
+ConfigDocuments ZelvoOv::own_config_documents() {
+    ConfigDocuments own;
+    own.create_xml = [this](bool upload) { return create_xml(upload); };
+    own.create_toml = [this] { return create_toml(); };
+    own.parse_xml = [this](const vorpel_helpers::aliases::Element& conf) {
+        parse_xml(conf);
+        return true;
+    };
+    own.parse_toml = [this](const vorpel_helpers::aliases::Element& confs) {
+        return parse_toml(confs);
+    };
+    return own;
 }
 
 }  // namespace ovu

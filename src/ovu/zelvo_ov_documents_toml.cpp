@@ -282,10 +282,10 @@ void ZelvoOv::parse_toml(const std::string& path) {
     apply_conf_set(helpers::conf_archive::read_archive(path));
 }
 
-void ZelvoOv::parse_toml(const vorpel_helpers::aliases::Element& confs) {
+bool ZelvoOv::parse_toml(const vorpel_helpers::aliases::Element& confs) {
     std::vector<std::pair<std::string, std::optional<std::string>>> children;
     for (const auto& child : confs.children()) children.emplace_back(child.tag(), child.text());
-    apply_conf_set(helpers::conf_archive::read_children(children));
+    return apply_conf_set(helpers::conf_archive::read_children(children));
 }
 
 bool ZelvoOv::apply_conf_set(helpers::conf_archive::ReadResult read) {
