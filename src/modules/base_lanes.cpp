@@ -86,7 +86,9 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
         throw std::invalid_argument("The lane number \"" + std::string(num) +
                                     "\" is not a whole number.");
     }
-    notebook->AssignImageList(shared_ui::tab_squares::make_tab_squares());
+    // The squares are read from disk; once per lane notebook is enough.
+    if (notebook->GetImageList() == nullptr)
+        notebook->AssignImageList(shared_ui::tab_squares::make_tab_squares());
 
     Base* panel = lane_panel_class(notebook, name + "_" + std::string(num));
     panel->second_glance.clear();

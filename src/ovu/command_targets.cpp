@@ -62,6 +62,11 @@ CommandTargets default_command_targets() {
     t.filter_by = frames::filter::filter_by;
     t.displayed_columns = frames::displayed_columns::displayed_columns;
     t.edit_tags = frames::displayed_columns::edit_tags;
+    // Configuration documents.
+    t.on_new = [](ZelvoOv& ovu) { ovu.on_new(); };
+    t.on_load = [](ZelvoOv& ovu) { ovu.on_load(); };
+    t.on_save = [](ZelvoOv& ovu, bool template_save) { ovu.on_save(template_save); };
+    t.on_template = [](ZelvoOv& ovu) { ovu.on_template(); };
     // Service link.
     t.on_upload = [](ZelvoOv& ovu) { ovu.on_upload(); };
     t.on_download = [](ZelvoOv& ovu) { ovu.on_download(); };

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "modules/base.h"
+#include "shared_ui/find_window.h"
+
 class wxBookCtrlEvent;
 class wxComboBox;
 class wxNotebook;
@@ -36,6 +39,13 @@ Base* current_page(ZelvoOv& ovu);
 Base* page_by_name(ZelvoOv& ovu, const std::string& name);
 Base* page_by_label(ZelvoOv& ovu, const std::string& label);
 std::string name_of(const Base& page);
+// A window inside a page, the page itself not included.
+template <class T>
+T* find_in_page(Base& page, const char* name) {
+    for (wxWindow* child : page.GetChildren())
+        if (auto* found = shared_ui::find_typed<T>(child, name)) return found;
+    return nullptr;
+}
 std::string label_of(const Base& page);
 // The page's kind display name: its class name without "Panel".
 std::string display_name(const Base& page);

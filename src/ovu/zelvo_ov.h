@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "helpers/conf.h"
+#include "helpers/conf_archive.h"
 #include "helpers/vehicle_tags.h"
 #include "modules/graph_host.h"
 #include "ovu/config_documents.h"
@@ -52,7 +53,7 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     std::optional<vorpel_helpers::aliases::TOMLDocument> conf_global;
     // (module kind, module name) of the pages deleted since the last form-5 upload.
     std::vector<std::pair<std::string, std::string>> deleted_modules;
-    // Conf name -> DEFAULT table of the loaded configuration set.
+    // Module kind -> DEFAULT table recorded when a configuration set was read.
     std::vector<std::pair<std::string, vorpel_helpers::aliases::TOMLTable>> defaults;
     std::string update_channel = "stable";
     std::string default_ports = "gv4";
@@ -130,6 +131,30 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     // After the modules notebook's selection changed: link combos, log level, bold marking.
     void change_modules_page();
 
+    // ------------------------------------------------------------ configuration documents
+    // Form 4: the XML configuration of the Global box and the pages; nothing when `upload` is
+    // set and a page could not be written.
+    std::optional<vorpel_helpers::aliases::ElementTree> create_xml(bool upload = false);
+    // Replaces the Global box values and the pages by those of an XML configuration (none: a
+    // download reply without one; only the boss receive pass and the page selection run).
+    void parse_xml(const std::optional<vorpel_helpers::aliases::Element>& xml);
+    // Form 5: the configuration set of the Global box and the pages.
+    vorpel_helpers::i_conf_manager::ConfSet create_toml();
+    // Replaces the configuration by the set of an archive or of a confs element.
+    void parse_toml(const std::string& path);
+    // Replaces the configuration by the set of a confs element; false when nothing changed.
+    bool parse_toml(const vorpel_helpers::aliases::Element& confs);
+    // The second half of parse_toml, for documents already read: false (after the
+    // missing-global box) when the set has no global document and nothing changed.
+    bool apply_conf_set(helpers::conf_archive::ReadResult read);
+    // The "&Menu" commands.
+    void on_new();
+    void on_load();
+    void on_save(bool template_ = false);
+    void on_template();
+    // The configuration documents above as the service link's upload and download use them.
+    ConfigDocuments own_config_documents();
+
     // While one lives, the modules notebook's page handlers ignore the events (a deletion in
     // progress raises page events of its own).
     class PageEventsSuppressed {
@@ -146,7 +171,7 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
 
     // ------------------------------------------------------------ service link commands
     // Builders and readers of the configuration documents used by upload and download.
-    ConfigDocuments documents = default_config_documents();
+    ConfigDocuments documents = own_config_documents();
     // The command-line log level (args().debug); DEBUG makes the download dump form-4 replies.
     int command_line_level;
     void on_upload();

@@ -45,14 +45,6 @@ constexpr char RENAME_CAPTION[] = "Changing module name";
 
 vorpel_helpers::log::Logger& logger() { return vorpel_helpers::log::get_logger(); }
 
-// A window inside a page, the page itself not included.
-template <class T>
-T* find_in_page(Base& page, const char* name) {
-    for (wxWindow* child : page.GetChildren())
-        if (auto* found = shared_ui::find_typed<T>(child, name)) return found;
-    return nullptr;
-}
-
 std::vector<Base*> pages_of_class(ZelvoOv& ovu, const char* class_name) {
     std::vector<Base*> out;
     for (Base* page : pages(ovu))

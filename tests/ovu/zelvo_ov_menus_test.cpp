@@ -198,20 +198,6 @@ TEST_F(MenusTest, EachItemCallsItsCommandWithItsArguments) {
     }
 }
 
-TEST_F(MenusTest, StandInsOfLaterCommandsSayTheyAreNotAvailable) {
-    open();
-    const char* labels[] = {"New",
-                            "Load",
-                            "Save",
-                            "Generate Template"};
-    for (const char* label : labels) {
-        dialogs->messages.clear();
-        select(label);
-        ASSERT_EQ(dialogs->messages.size(), 1u) << label;
-        EXPECT_EQ(dialogs->messages[0].message, wxString(label) + ": not available yet.");
-    }
-}
-
 TEST_F(MenusTest, BrokenSoundIsOneErrorAndTheMenusStillComeUp) {
     // A program folder whose connected.wav is garbage.
     std::filesystem::remove(folder / "res");

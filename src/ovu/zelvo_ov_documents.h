@@ -1,0 +1,86 @@
+#pragma once
+// What the main window's configuration documents share: the element builder, the boss receive
+// pass, the Global box lookups, the report of a module that could not be written, and the
+// frame around making many pages at once.
+#include <wx/utils.h>
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vorpel_helpers/aliases.h"
+
+class wxNotebook;
+class wxProgressDialog;
+class wxTextEntry;
+class wxWindowUpdateLocker;
+
+namespace modules::base {
+class Base;
+}
+
+namespace ovu {
+
+class ZelvoOv;
+
+// A new one-element tree: tag `name`, text `text`, no attributes.
+vorpel_helpers::aliases::ElementTree make_element(const std::string& name, const std::string& text);
+
+// Shows in every aggregation page's boss receive box the label of the page its stored module
+// name names, and clears the name; a name no page bears is kept and logged.
+void set_boss_receive(wxNotebook& modules);
+
+namespace documents {
+
+inline constexpr char WRITE_FAILED_CAPTION[] = "Adding of a module failed.";
+inline constexpr char LOAD_ERRORS_CAPTION[] = "Configuration loaded with errors";
+
+// A text control or combo box of the Global box, by window name; throws when it is missing.
+wxTextEntry& global_entry(ZelvoOv& ovu, const char* name);
+// The same, or nullptr.
+wxTextEntry* find_global_entry(ZelvoOv& ovu, const char* name);
+
+// ERROR record and error box for a module left out of a document being written.
+void report_write_failure(ZelvoOv& ovu, const std::string& module_name,
+                          const std::exception& error);
+
+// The module kind a page is written with in a configuration document.
+std::string kind_of_page(ZelvoOv& ovu, modules::base::Base& page);
+// The text of the page's tab; throws when no tab bears its label.
+std::string tab_label(wxNotebook& book, const modules::base::Base& page);
+
+// Makes the pages of a configuration: removes the old ones, then makes each new one under a
+// guard. While it lives the notebook is frozen, its page events are ignored and a progress
+// window shows for large configurations. A module that fails is logged, its page removed
+// again, and the reason kept for one box at the end.
+class PageBuild {
+  public:
+    PageBuild(ZelvoOv& ovu, std::size_t modules);
+    ~PageBuild();
+    PageBuild(const PageBuild&) = delete;
+    PageBuild& operator=(const PageBuild&) = delete;
+
+    void make(const std::string& module_name, const std::function<void()>& make_page);
+    // (module, reason) of every module left out.
+    std::vector<std::pair<std::string, std::string>> failures;
+
+  private:
+    ZelvoOv& ovu_;
+    wxNotebook& book_;
+    std::size_t done_ = 0;
+    std::unique_ptr<wxWindowUpdateLocker> frozen_;
+    std::unique_ptr<wxProgressDialog> progress_;
+    struct Quiet;
+    std::unique_ptr<Quiet> quiet_;
+};
+
+// The warning box listing the modules a reading left out; nothing when there are none.
+void report_load_failures(ZelvoOv& ovu,
+                          const std::vector<std::pair<std::string, std::string>>& failures);
+
+}  // namespace documents
+}  // namespace ovu

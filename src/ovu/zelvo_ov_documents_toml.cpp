@@ -1,0 +1,341 @@
+// The configuration set (configuration form 5): built from and read into the Global box and the
+// module pages.
+#include <wx/checkbox.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/textentry.h>
+
+#include <stdexcept>
+
+#include "config.h"
+#include "helpers/consts.h"
+#include "modules/base.h"
+#include "ovu/module_pages.h"
+#include "ovu/zelvo_ov.h"
+#include "ovu/zelvo_ov_documents.h"
+#include "shared_ui/dialogs.h"
+#include "shared_ui/find_window.h"
+#include "shared_ui/strings.h"
+#include "vorpel_helpers/i_conf_manager.h"
+#include "vorpel_helpers/log.h"
+
+namespace ovu {
+
+namespace consts = helpers::consts;
+namespace icm = vorpel_helpers::i_conf_manager;
+namespace toml = vorpel_helpers::toml;
+using icm::ConfSet;
+using icm::TOMLDocument;
+using modules::base::Base;
+using shared_ui::from_wx;
+using shared_ui::to_wx;
+
+namespace {
+
+constexpr char MODULE_TYPE[] = "module_type";
+constexpr char CONF_COMMUNICATION[] = "communication";
+constexpr char CONF_PICTURE[] = "picture";
+constexpr char DEFAULT_CAM_NAMES[] = "default_cam_names";
+constexpr char CUSTOM_KIND_OF_UNKNOWN[] = "custom";
+constexpr const char* LOG_KEYS[] = {icm::LOG_LEVEL, icm::LOG_LEVEL_CON, icm::LOG_LEVEL_DUMP};
+
+vorpel_helpers::log::Logger& logger() { return vorpel_helpers::log::get_logger(); }
+
+void error_box(ZelvoOv& ovu, const std::string& text) {
+    shared_ui::dialogs().message_box(to_wx(text), documents::WRITE_FAILED_CAPTION,
+                                     wxOK | wxICON_ERROR, &ovu);
+}
+
+toml::Table& table_of(toml::Table& doc, const char* key) { return doc.at(key).as_table(); }
+
+// The built-in global values, under which the library's own global entry wins.
+toml::Table new_global_defaults() {
+    toml::Table values{{icm::LOG_LEVEL, 20}, {icm::LOG_LEVEL_CON, 20}, {icm::LOG_ROTATING, true}};
+    for (const auto& [key, value] : icm::defaults().at("global").as_table()) values.set(key, value);
+    return values;
+}
+
+// A kept global document without DEFAULT gets an empty one after GLOBAL, so every build can
+// write the Global box into it.
+void ensure_default(TOMLDocument& global) {
+    if (global.contains(icm::SEC_DEFAULT)) return;
+    TOMLDocument rebuilt;
+    bool placed = false;
+    for (auto& [key, value] : global) {
+        rebuilt.append(key, std::move(value));
+        if (key == icm::SEC_GLOBAL) {
+            rebuilt.append(icm::SEC_DEFAULT, toml::Table());
+            placed = true;
+        }
+    }
+    if (!placed) {
+        TOMLDocument front;
+        front.append(icm::SEC_DEFAULT, toml::Table());
+        for (auto& [key, value] : rebuilt) front.append(key, std::move(value));
+        rebuilt = std::move(front);
+    }
+    global = std::move(rebuilt);
+}
+
+TOMLDocument* find_doc(ConfSet& set, const std::string& conf_name) {
+    for (auto& [name, doc] : set)
+        if (name == conf_name) return &doc;
+    return nullptr;
+}
+
+// Everything one build reads once.
+struct BuildInputs {
+    bool reset_levels;
+    std::string site;
+    std::string device;
+};
+
+// The DEFAULT values of a new module document of a kind.
+toml::Table module_defaults(const ZelvoOv& ovu, const std::string& kind) {
+    toml::Table values = icm::defaults().at("shared").as_table();
+    for (const auto& [recorded_kind, table] : ovu.defaults)
+        if (recorded_kind == kind)
+            for (const auto& [key, value] : table) values.set(key, value);
+    return values;
+}
+
+// Adds one page's table to the set; false when the page was left out with its own box.
+bool add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
+    wxNotebook& book = module_pages::notebook(ovu);
+    toml::Table table = page.to_toml();
+    std::string kind;
+    std::string conf_name;
+    if (page.class_name() == module_registry::CUSTOM_PANEL) {
+        kind = consts::MOD_CUSTOM;
+        const toml::Value* type = table.find(MODULE_TYPE);
+        const std::string name = module_pages::name_of(page);
+        if (type == nullptr) {
+            logger().error("Module " + name + " skipped due to missing module_type.");
+            error_box(ovu, "Module " + name + " not saved. Custom modules must contain " +
+                               "\"module_type\"" +
+                               " which will serve as name of configuration file and should be "
+                               "known by ZeLVO-I.");
+            return false;
+        }
+        if (!type->is_string() || !helpers::conf_archive::is_conf_name(type->as_string())) {
+            logger().error("Module " + name + " skipped: its module_type is not a conf name.");
+            error_box(ovu, "Module " + name +
+                               " not saved. Its \"module_type\" names the "
+                               "configuration file. " +
+                               helpers::conf_archive::CONF_NAME_RULE);
+            return false;
+        }
+        conf_name = type->as_string();
+        table.erase(MODULE_TYPE);
+    } else {
+        kind = documents::kind_of_page(ovu, page);
+        const auto found = ovu.registry.conf_name_of_kind(kind);
+        if (!found) throw std::runtime_error("Module kind " + kind + " has no configuration file.");
+        conf_name = *found;
+    }
+    const std::string name = module_pages::name_of(page);  // a custom page may have renamed
+    const std::string label = documents::tab_label(book, page);
+    if (name != label) table.set(consts::ATTR_LABEL, label);
+    if (in.reset_levels) {
+        for (const char* key : LOG_KEYS) table.erase(key);
+    } else {
+        table.set(icm::LOG_LEVEL, static_cast<std::int64_t>(page.i_log_level));
+    }
+    TOMLDocument* doc = find_doc(set, conf_name);
+    if (doc == nullptr) {
+        set.emplace_back(conf_name, icm::init_toml(in.site, module_defaults(ovu, kind), in.device));
+        doc = &set.back().second;
+    }
+    if (doc->contains(name)) {
+        error_box(ovu, "Module " + name + " already exists and was skipped.");
+        return false;
+    }
+    table.set_inline(false);
+    doc->append(name, std::move(table));
+    if (!page.downstream_modules.empty()) {
+        toml::Array links;
+        for (const auto& link : page.downstream_modules) links.push_back(link);
+        table_of(*find_doc(set, icm::CONF_DOWNSTREAM), icm::SEC_DEFAULT).append(name, links);
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ reading
+
+void set_global_box(ZelvoOv& ovu, const TOMLDocument& global) {
+    const toml::Value* section = global.find(icm::SEC_DEFAULT);
+    const toml::Table* defaults =
+        section != nullptr && section->is_table() ? &section->as_table() : nullptr;
+    auto text_of = [&](const char* key) -> std::optional<std::string> {
+        const toml::Value* value = defaults ? defaults->find(key) : nullptr;
+        if (value == nullptr) return std::nullopt;
+        return value->is_string() ? value->as_string() : toml::write_value(*value);
+    };
+    const std::pair<const char*, const char*> fields[] = {
+        {consts::MAIN_UPDATE, "Failed to set Update host"},
+        {consts::MAIN_SITES, "Failed to set Sites location"}};
+    for (const auto& [key, failed] : fields) {
+        auto* field = documents::find_global_entry(ovu, key);
+        const auto value = text_of(key);
+        if (field == nullptr || !value)
+            logger().debug(failed);
+        else
+            field->SetValue(to_wx(*value));
+    }
+    if (auto* channel = documents::find_global_entry(ovu, consts::MAIN_CHANNEL))
+        channel->SetValue(to_wx(text_of(icm::GLOBAL_UPDATE_CHANNEL).value_or("stable")));
+}
+
+// Module name -> downstream names, from the downstream document's DEFAULT.
+std::map<std::string, std::vector<std::string>> downstream_lists(const ConfSet& set) {
+    std::map<std::string, std::vector<std::string>> lists;
+    for (const auto& [name, doc] : set) {
+        if (name != icm::CONF_DOWNSTREAM) continue;
+        const toml::Value* section = doc.find(icm::SEC_DEFAULT);
+        if (section == nullptr || !section->is_table()) {
+            logger().warning("The downstream document has no DEFAULT table; no links are read.");
+            return lists;
+        }
+        for (const auto& [module, links] : section->as_table()) {
+            std::vector<std::string> names;
+            if (links.is_array())
+                for (const auto& link : links.as_array())
+                    if (link.is_string()) names.push_back(link.as_string());
+            lists[module] = std::move(names);
+        }
+    }
+    return lists;
+}
+
+void read_desired_cameras(ZelvoOv& ovu, const ConfSet& set) {
+    const TOMLDocument* picture = nullptr;
+    for (const auto& [name, doc] : set)
+        if (name == CONF_PICTURE) picture = &doc;
+    if (picture == nullptr) {
+        logger().info("No picture.toml found!");
+        return;
+    }
+    for (const auto& module : icm::get_sections(*picture)) {
+        if (!picture->at(module).is_table()) continue;
+        const toml::Table data = icm::_get_module(*picture, module);
+        std::vector<std::string> cameras;
+        if (const toml::Value* names = data.find(DEFAULT_CAM_NAMES); names && names->is_array())
+            for (const auto& camera : names->as_array())
+                if (camera.is_string()) cameras.push_back(camera.as_string());
+        ovu.desired_cameras = std::move(cameras);  // the last picture module decides
+    }
+}
+
+void record_defaults(ZelvoOv& ovu, const std::string& kind, const TOMLDocument& doc) {
+    toml::Table recorded;
+    if (const toml::Value* section = doc.find(icm::SEC_DEFAULT); section && section->is_table())
+        recorded = section->as_table();
+    else if (const toml::Value* builtin = icm::defaults().find(kind))
+        recorded = builtin->as_table();
+    for (auto& [held_kind, table] : ovu.defaults) {
+        if (held_kind == kind) {
+            table = std::move(recorded);
+            return;
+        }
+    }
+    ovu.defaults.emplace_back(kind, std::move(recorded));
+}
+
+}  // namespace
+
+ConfSet ZelvoOv::create_toml() {
+    const BuildInputs in{
+        shared_ui::require_window<wxCheckBox>(this, consts::MAIN_LOG_LEVELS).GetValue(),
+        config::site_name(), config::device_id()};
+    const std::string sites =
+        from_wx(documents::global_entry(*this, consts::MAIN_SITES).GetValue());
+    const std::string channel =
+        from_wx(documents::global_entry(*this, consts::MAIN_CHANNEL).GetValue());
+
+    if (!conf_global || conf_global->empty())
+        conf_global = icm::init_toml(in.site, new_global_defaults(), in.device);
+    ensure_default(*conf_global);
+    toml::Table& global_default = table_of(*conf_global, icm::SEC_DEFAULT);
+    if (in.reset_levels) {
+        global_default.set(icm::LOG_LEVEL, 20);
+        global_default.set(icm::LOG_LEVEL_CON, 20);
+    }
+    global_default.set(consts::X_SITES_PATH, sites);
+    global_default.set(icm::GLOBAL_UPDATE_CHANNEL, channel);
+
+    // The set holds a copy: what a custom page of module type "global" adds stays in this set.
+    ConfSet set;
+    set.emplace_back(icm::CONF_GLOBAL, *conf_global);
+    set.emplace_back(icm::CONF_DOWNSTREAM, icm::init_toml(in.site, {}, in.device));
+    for (Base* page : module_pages::pages(*this)) {
+        try {
+            add_page(*this, set, *page, in);
+        } catch (const std::exception& error) {
+            documents::report_write_failure(*this, module_pages::name_of(*page), error);
+        }
+    }
+    for (auto& [name, doc] : set) icm::remove_redundant_keys(doc);
+    return set;
+}
+
+void ZelvoOv::parse_toml(const std::string& path) {
+    apply_conf_set(helpers::conf_archive::read_archive(path));
+}
+
+bool ZelvoOv::parse_toml(const vorpel_helpers::aliases::Element& confs) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> children;
+    for (const auto& child : confs.children()) children.emplace_back(child.tag(), child.text());
+    return apply_conf_set(helpers::conf_archive::read_children(children));
+}
+
+bool ZelvoOv::apply_conf_set(helpers::conf_archive::ReadResult read) {
+    for (const auto& skipped : read.skipped)
+        logger().error("Unrecognized file in conf archive: " + skipped + ". Skipping.");
+    ConfSet& set = read.documents;
+    TOMLDocument* global = find_doc(set, icm::CONF_GLOBAL);
+    if (global == nullptr) {
+        logger().error("File global.toml is missing.");
+        shared_ui::dialogs().message_box(
+            "File global.toml is missing. Configuration could not be loaded.", "Missing file",
+            wxOK | wxICON_WARNING, this);
+        return false;
+    }
+    conf_global = *global;
+    set_global_box(*this, *conf_global);
+    const auto lists = downstream_lists(set);
+    read_desired_cameras(*this, set);
+
+    std::size_t modules = 0;
+    for (const auto& [name, doc] : set) modules += icm::get_sections(doc).size();
+    std::vector<std::pair<std::string, std::string>> failures;
+    {
+        documents::PageBuild build(*this, modules);
+        for (const auto& [conf_name, doc] : set) {
+            if (conf_name == icm::CONF_DOWNSTREAM || conf_name == icm::CONF_GLOBAL ||
+                conf_name == CONF_COMMUNICATION)
+                continue;
+            const std::string kind =
+                registry.kind_of_conf_name(conf_name).value_or(CUSTOM_KIND_OF_UNKNOWN);
+            record_defaults(*this, kind, doc);
+            for (const auto& module : icm::get_sections(doc)) {
+                build.make(module, [&, &conf = conf_name, &document = doc] {
+                    if (!document.at(module).is_table())
+                        throw std::runtime_error("Its entry in " + conf + ".toml is not a table.");
+                    const auto found = lists.find(module);
+                    add_module_json(
+                        kind, module,
+                        found != lists.end() ? found->second : std::vector<std::string>{},
+                        icm::_get_module(document, module), conf);
+                });
+            }
+        }
+        failures = std::move(build.failures);
+    }
+    shared_ui::require_window<wxNotebook>(this, consts::NOTEBOOK_MAIN).SetSelection(1);
+    draw_modules();
+    if (module_pages::notebook(*this).GetPageCount() > 0) change_modules_page();
+    documents::report_load_failures(*this, failures);
+    return true;
+}
+
+}  // namespace ovu
