@@ -332,7 +332,8 @@ TEST_F(Custom, EveryKindWithoutAPageOfItsOwnOpensAsACustomPage) {
         const char* class_name;
     };
     const Case cases[] = {{"rcv", "ReceivePanel"}, {"cus", "CustomPanel"}, {"", "CustomPanel"},
-                          {"zzz", "CustomPanel"},  {"cam", "CustomPanel"}, {"out", "CustomPanel"}};
+                          {"zzz", "CustomPanel"},  {"cam", "CustomPanel"}, {"out", "OutputPanel"},
+                          {"lrm", "CustomPanel"}};
     int n = 0;
     for (const Case& c : cases) {
         auto* page = window->registry.make_page(c.kind, modules, "m_" + std::to_string(++n));
