@@ -1,5 +1,6 @@
 // A form-5 configuration of 100 modules (60 receive pages with three lane tabs each, 40 custom
-// pages) loaded from its archive into pages, and the pages saved into an archive again.
+// pages, the real ones) loaded from its archive into pages, and the pages saved into an archive
+// again.
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
@@ -11,7 +12,6 @@
 #include "bench_cases.h"
 #include "helpers/conf_archive.h"
 #include "helpers/consts.h"
-#include "modules/base_test_page.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
@@ -23,10 +23,6 @@ namespace {
 namespace consts = helpers::consts;
 namespace icm = vorpel_helpers::i_conf_manager;
 namespace toml = vorpel_helpers::toml;
-using modules::base::Base;
-using modules::base::InitArgs;
-using modules::base::Keys;
-using modules::base::TOMLTable;
 
 constexpr int RECEIVE_PAGES = 60;
 constexpr int CUSTOM_PAGES = 40;
@@ -37,46 +33,6 @@ class SilentDialogs : public shared_ui::Dialogs {
     int message_box(const wxString&, const wxString&, long, wxWindow*) override { return wxOK; }
 };
 
-// A receive page as far as loading costs go: settings, and one lane tab per lane of its table.
-class BenchReceive : public base_test::TestPage {
-  public:
-    BenchReceive(wxWindow* notebook, const std::string& name) : TestPage(notebook, name, true) {
-        for (wxWindow* child : GetChildren())
-            if (child->GetLabel() == "Settings") child->SetName(consts::NAME_REC_SET);
-    }
-    std::string class_name() const override { return "ReceivePanel"; }
-
-  protected:
-    Keys init_ignored_tags() const override { return {"lanes"}; }
-    void do_init(const InitArgs& args) override {
-        TestPage::do_init(args);
-        if (!args.data) return;
-        if (const auto* lanes = args.data->find("lanes"); lanes && lanes->is_array())
-            for (const auto& lane : lanes->as_array())
-                add_lane_tab(consts::LANE_MODULES, std::to_string(lane.as_integer()),
-                             TOMLTable{{"offset", "0.5"}});
-    }
-};
-
-// A custom page: its module as TOML text.
-class BenchCustom : public Base {
-  public:
-    BenchCustom(wxWindow* notebook, const std::string& name) : Base(name) {
-        create_window(notebook);
-    }
-    std::string class_name() const override { return "CustomPanel"; }
-
-  protected:
-    void do_init(const InitArgs& args) override {
-        if (args.data) text_ = toml::write(*args.data);
-        if (module_type) text_ = "module_type = \"" + *module_type + "\"\n" + text_;
-    }
-    TOMLTable do_to_toml(const Keys&, const Keys&) override { return toml::parse(text_); }
-
-  private:
-    std::string text_;
-};
-
 icm::ConfSet make_set() {
     icm::ConfSet set;
     set.emplace_back("global", icm::deserialize_conf("[GLOBAL]\nsite_name = \"bench\"\n"
@@ -85,8 +41,9 @@ icm::ConfSet make_set() {
     std::string acquisition = "[DEFAULT]\nlog_level = 30\n";
     for (int i = 0; i < RECEIVE_PAGES; ++i) {
         const std::string name = "rcv" + std::to_string(i);
-        acquisition += "[" + name + "]\ntype = \"arh\"\nhost = \"10.0.0." + std::to_string(i) +
-                       "\"\nport = " + std::to_string(9000 + i) + "\nlanes = [1, 2, 3]\n";
+        acquisition += "[" + name + "]\ntype = \"comark\"\nhost = \"10.0.0." + std::to_string(i) +
+                       "\"\nport = " + std::to_string(9000 + i) +
+                       "\nlanes = [1, 2, 3]\noffset = {1 = [0], 2 = [1], 3 = [2]}\n";
         links += name + " = [\"c" + std::to_string(i % CUSTOM_PAGES) + "\"]\n";
     }
     std::string custom = "[DEFAULT]\n";
@@ -105,16 +62,6 @@ void run() {
     consts::init(folder.path());
     shared_ui::set_dialogs(std::make_unique<SilentDialogs>());
     auto* window = new ovu::ZelvoOv(nullptr, "bench", consts::APP_WINDOW_NAME);
-    for (auto& [kind, page_class] : window->registry.module_map) {
-        if (page_class.name == "ReceivePanel")
-            page_class.factory = [](wxWindow* book, const std::string& name) -> Base* {
-                return new BenchReceive(book, name);
-            };
-        if (page_class.name == "CustomPanel")
-            page_class.factory = [](wxWindow* book, const std::string& name) -> Base* {
-                return new BenchCustom(book, name);
-            };
-    }
     // The Global box's channel and log-level controls, where the layout has none yet.
     wxWindow* pane = shared_ui::find_window_by_name(window, consts::PANE_CONF_TOP_LEFT);
     if (shared_ui::find_window_by_name(window, consts::MAIN_CHANNEL) == nullptr)

@@ -112,10 +112,12 @@ class StandInCustom : public Base {
     }
 };
 
-inline void register_stand_ins(ovu::module_registry::Registry& registry) {
+// Stand-ins for the page classes; with `keep_real`, only for those that have no page yet.
+inline void register_stand_ins(ovu::module_registry::Registry& registry, bool keep_real = false) {
     const std::set<std::string> pages = {"ReceivePanel", "CameraPanel", "PicturePanel",
                                          "AlarmPanel", "QTUPanel"};
     for (auto& [kind, page_class] : registry.module_map) {
+        if (keep_real && page_class.factory) continue;
         if (page_class.name == "CustomPanel") {
             page_class.factory = [](wxWindow* book, const std::string& name) -> Base* {
                 return new StandInCustom(book, name);
@@ -136,7 +138,7 @@ class DocumentsFixture : public ovu_test::StartupFixture {
         old_version_ = config::zelvo_i_version.load();
         config::zelvo_i_version = 5;
         window = new ovu::ZelvoOv(nullptr, "ZeLVO-OV test", consts::APP_WINDOW_NAME);
-        register_stand_ins(window->registry);
+        register_stand_ins(window->registry, keep_real_pages);
         add_missing_global_controls();
         pump();
     }
@@ -215,6 +217,7 @@ class DocumentsFixture : public ovu_test::StartupFixture {
     }
 
     ovu::ZelvoOv* window = nullptr;
+    bool keep_real_pages = false;  // set before SetUp: the real receive and custom pages
 
   private:
     int old_version_ = 4;
