@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: run test deps build clean bench fuzz
+.PHONY: run test deps build clean bench fuzz fake-service
 
 deps:
 	scripts/install-deps
@@ -29,6 +29,12 @@ bench:
 fuzz:
 	scripts/install-deps fuzz
 	scripts/run-fuzz build-fuzz
+
+# A fake service on 127.0.0.1 (gv4 ports) for trying the client without one; a test tool.
+# Options through FAKE_ARGS, e.g. make fake-service FAKE_ARGS="--form 4 --site Lab".
+FAKE_ARGS ?=
+fake-service: build
+	$(BUILD)/fake_service $(FAKE_ARGS)
 
 clean:
 	rm -rf $(BUILD)

@@ -69,7 +69,7 @@ std::string read_file(const fs::path& file, std::uintmax_t max_bytes) {
     return content;
 }
 
-void replace_file(const fs::path& file, std::string_view content) {
+void replace_file(const fs::path& file, std::string_view content, std::optional<unsigned> mode) {
     std::error_code ec;
     fs::path target = file;
     if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
@@ -87,7 +87,7 @@ void replace_file(const fs::path& file, std::string_view content) {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
                         "_" + std::to_string(counter++));
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode.value_or(0666));
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) fail(file, errno_text());
@@ -97,7 +97,11 @@ void replace_file(const fs::path& file, std::string_view content) {
         ::unlink(tmp.c_str());
         fail(file, why);
     };
-    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) abandon(errno_text());
+    if (mode) {
+        if (::fchmod(fd, *mode) != 0) abandon(errno_text());
+    } else if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        abandon(errno_text());
+    }
     std::size_t done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);

@@ -5,6 +5,7 @@
 // but cannot be read is always an error and never passes for an empty one.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,8 +27,10 @@ private:
 // Replaces `file` with `content`. A link is followed and the old file's permission bits are
 // kept. Throws WriteError ("Cannot write <file>: <reason>.") and leaves the old file as it was
 // when anything fails, including a target that exists but is not a regular file or not
-// writable.
-void replace_file(const std::filesystem::path& file, std::string_view content);
+// writable. A `mode` gives the new file those permission bits instead of the old file's (a
+// file holding passwords is made 0600 from its first byte).
+void replace_file(const std::filesystem::path& file, std::string_view content,
+                  std::optional<unsigned> mode = std::nullopt);
 
 class ReadError : public std::runtime_error {
 public:

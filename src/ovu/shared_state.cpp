@@ -54,4 +54,43 @@ StatusDict SharedState::status_dict() const {
     return status_;
 }
 
+bool SharedState::claim_poll(const std::string& ip) {
+    std::lock_guard lock(mutex_);
+    return polled_.insert(ip).second;
+}
+
+bool SharedState::poll_continues(const std::string& ip) {
+    std::lock_guard lock(mutex_);
+    if (!stop_threads && status_.ip == ip) return true;
+    polled_.erase(ip);
+    return false;
+}
+
+std::shared_ptr<helpers::tcp_client::Canceller> SharedState::new_canceller() {
+    auto canceller = std::make_shared<helpers::tcp_client::Canceller>();
+    std::lock_guard lock(mutex_);
+    std::erase_if(cancellers_, [](const auto& weak) { return weak.expired(); });
+    if (stop_threads) canceller->abort();
+    cancellers_.push_back(canceller);
+    return canceller;
+}
+
+bool SharedState::wait_for_stop(std::chrono::milliseconds period) {
+    std::unique_lock lock(mutex_);
+    return stop_wake_.wait_for(lock, period, [this] { return stop_threads.load(); });
+}
+
+void SharedState::request_stop() {
+    std::vector<std::shared_ptr<helpers::tcp_client::Canceller>> alive;
+    {
+        std::lock_guard lock(mutex_);
+        stop_threads = true;
+        for (const auto& weak : cancellers_)
+            if (auto canceller = weak.lock()) alive.push_back(std::move(canceller));
+        cancellers_.clear();
+    }
+    stop_wake_.notify_all();
+    for (const auto& canceller : alive) canceller->abort();
+}
+
 }  // namespace ovu

@@ -2,12 +2,18 @@
 // The run-time state that the main window shares with its worker threads. It lives in its own
 // object, held by shared pointer, so a worker that outlasts the window still reads valid flags.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "helpers/tcp_client.h"
 
 namespace ovu {
 
@@ -35,8 +41,19 @@ struct StatusDict {
     std::vector<std::pair<std::string, std::string>> items() const;
 };
 
+// Time limits and the reply cap of the service link. Set before workers start (tests shorten
+// them); read-only afterwards.
+struct LinkTimes {
+    std::chrono::milliseconds alive_period{5000};
+    std::chrono::milliseconds timeout{5000};        // alive, upload, reset, reboot, log, statistics
+    std::chrono::milliseconds short_timeout{3000};  // download, hysteresis shutdown
+    std::chrono::milliseconds reset_period{5000};
+    std::size_t max_reply_bytes = 64u * 1024u * 1024u;
+};
+
 class SharedState {
   public:
+    LinkTimes link_times;
     std::atomic<bool> alive{false};
     std::atomic<bool> resetting{false};
     std::atomic<bool> stop_threads{false};
@@ -52,9 +69,29 @@ class SharedState {
         change(status_);
     }
 
+    // ------------------------------------------------------------ workers of the service link
+    // Records a poll of `ip`; false when one already runs for that address.
+    bool claim_poll(const std::string& ip);
+    // Whether the poll of `ip` goes on: not when the program closes or the address changed; a
+    // poll that ends leaves its record in the same step.
+    bool poll_continues(const std::string& ip);
+    // A canceller for a socket of a worker; the close aborts every one still alive.
+    std::shared_ptr<helpers::tcp_client::Canceller> new_canceller();
+    // Waits up to `period`; true at once when the program closes.
+    bool wait_for_stop(std::chrono::milliseconds period);
+    // The close: sets stop_threads, wakes every wait and aborts the sockets in flight.
+    void request_stop();
+
+    // One module-log job and one statistics job at a time.
+    std::atomic<bool> log_job{false};
+    std::atomic<bool> zlvstat_job{false};
+
   private:
     mutable std::mutex mutex_;
     StatusDict status_;
+    std::set<std::string> polled_;
+    std::vector<std::weak_ptr<helpers::tcp_client::Canceller>> cancellers_;
+    std::condition_variable stop_wake_;
 };
 
 }  // namespace ovu

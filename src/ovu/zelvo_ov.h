@@ -16,8 +16,10 @@
 
 #include "helpers/conf.h"
 #include "helpers/vehicle_tags.h"
+#include "ovu/config_documents.h"
 #include "ovu/module_registry.h"
 #include "ovu/shared_state.h"
+#include "shared_ui/gui_post.h"
 #include "vorpel_helpers/aliases.h"
 
 class wxButton;
@@ -50,7 +52,8 @@ class ZelvoOv : public wxFrame {
     // worker threads; it outlives the window.
     std::shared_ptr<SharedState> shared = std::make_shared<SharedState>();
     std::optional<vorpel_helpers::aliases::TOMLDocument> conf_global;
-    std::vector<std::string> deleted_modules;
+    // (module kind, module name) of the pages deleted since the last form-5 upload.
+    std::vector<std::pair<std::string, std::string>> deleted_modules;
     // Conf name -> DEFAULT table of the loaded configuration set.
     std::vector<std::pair<std::string, vorpel_helpers::aliases::TOMLTable>> defaults;
     std::string update_channel = "stable";
@@ -106,6 +109,19 @@ class ZelvoOv : public wxFrame {
     // may close while the download runs; results reach the window through the GUI thread.
     static void download_zlvstat(std::shared_ptr<SharedState> shared);
 
+    // ------------------------------------------------------------ service link commands
+    // Builders and readers of the configuration documents used by upload and download.
+    ConfigDocuments documents = default_config_documents();
+    void on_upload();
+    void on_download();
+    // `msg` is "i_reset" or "reboot".
+    void on_reset(const std::string& msg = "i_reset");
+    void on_reset_download();
+    void on_shutdown_hist();
+    void on_download_log(wxCommandEvent& event);
+    // Body of the module-log thread; like download_zlvstat it gets the shared state only.
+    static void get_log(std::shared_ptr<SharedState> shared, std::string message);
+
   private:
     // First step: the state, the own settings files, the tag tables and the registry.
     void init_state();
@@ -121,7 +137,17 @@ class ZelvoOv : public wxFrame {
     void create_modules_notebook();
     void run_builders();
 
+    // Service link steps (zelvo_ov_service.cpp).
+    void upload_xml();
+    void upload_toml();
+    void load_download(const vorpel_helpers::xml::Element& root);
+    void write_conf_dump(const vorpel_helpers::xml::Element& conf);
+    bool confirmed(const std::string& question);
+    void start_reset_timer();
+
     helpers::conf::OvuConfStart conf_start_;
+    // While this window lives, workers' results reach the GUI thread.
+    shared_ui::gui_post::FrameGate gate_;
 };
 
 // Builders of the menu bar, bindings, page layout and status bar, run by the constructor in

@@ -73,6 +73,10 @@ void do_layout(ZelvoOv& ovu, wxSplitterWindow* split_h, wxSplitterWindow* split_
     add_global_field(global->GetStaticBox(), global, "Update host:", consts::MAIN_UPDATE);
     auto* left_sizer = new wxBoxSizer(wxVERTICAL);
     left_sizer->Add(global, 0, wxEXPAND | wxALL, 5);
+    // The alive poll enables this button for form-5 services; the New box takes it over.
+    auto* make_custom = new wxButton(&top_left, wxID_ANY, "Make custom");
+    make_custom->Disable();
+    left_sizer->Add(make_custom, 0, wxALL, 5);
     left_sizer->Add(ovu.text_ctrl_config, 1, wxEXPAND | wxALL, 5);
     top_left.SetSizer(left_sizer);
 
@@ -146,13 +150,6 @@ void setup_status_bar(ZelvoOv& ovu) {
     ovu.SetStatusBar(bar);
 }
 
-void start_i_alive(ZelvoOv& ovu) {
-    ovu.shared->alive = false;
-    vorpel_helpers::log::get_logger(consts::LOG_ALIVE)
-        .info("Alive poll requested for " + ovu.shared->status_dict().ip +
-              "; polling is not available in this build.");
-}
-
 void init_shape_canvas() {}
 
 void ZelvoOv::open_lane(wxCommandEvent&) {
@@ -160,9 +157,5 @@ void ZelvoOv::open_lane(wxCommandEvent&) {
 }
 
 void ZelvoOv::rename_module(wxMouseEvent& event) { event.Skip(); }
-
-void ZelvoOv::download_zlvstat(std::shared_ptr<SharedState>) {
-    vorpel_helpers::log::get_logger().info("The statistics download is not available yet.");
-}
 
 }  // namespace ovu

@@ -40,7 +40,8 @@ ZelvoOv::ZelvoOv(wxWindow* parent, const wxString& title, const wxString& name, 
     create_window(parent, title, name, pos, style);
 }
 
-ZelvoOv::~ZelvoOv() = default;
+// Nothing a worker does matters once the window is gone: they end too.
+ZelvoOv::~ZelvoOv() { shared->request_stop(); }
 
 void ZelvoOv::init_state() {
     for (const auto& [quantity, unit] : conf::DEFAULT_UNITS)

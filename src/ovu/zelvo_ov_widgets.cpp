@@ -110,7 +110,9 @@ void ZelvoOv::create_status_page(wxWindow* notebook) {
     zlvstat_list = new wxListCtrl(status_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxLC_REPORT, wxDefaultValidator, consts::LIST_CTRL_ZLVSTAT);
     zlvstat_button = new wxButton(status_panel, wxID_ANY, "Download zlvstat");
-    zlvstat_button->Bind(wxEVT_BUTTON, [state = shared](wxCommandEvent&) {
+    zlvstat_button->Bind(wxEVT_BUTTON, [state = shared, button = zlvstat_button](wxCommandEvent&) {
+        if (state->zlvstat_job.exchange(true)) return;  // one statistics job at a time
+        button->Disable();
         helpers::thread_registry::registry().start("zlvstat", [state] { download_zlvstat(state); });
     });
 }
@@ -166,7 +168,8 @@ void ZelvoOv::run_builders() {
 }
 
 void ZelvoOv::on_close(wxCloseEvent& event) {
-    shared->stop_threads = true;
+    // Wakes the polls' waits and ends every socket wait of a worker at once.
+    shared->request_stop();
     event.Skip();  // the default processing closes the window
     auto& logger = vorpel_helpers::log::get_logger();
     std::vector<std::string> threads{helpers::thread_registry::current_thread_name()};

@@ -1,9 +1,11 @@
 #include "vorpel_helpers/xml.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -62,7 +64,8 @@ bool is_text(const xmlNode* n) {
     return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE;
 }
 
-DocPtr parse_memory(std::string_view text, const std::string& name) {
+DocPtr parse_memory(std::string_view text, const std::string& name,
+                    const ParseOptions& parse_options = {}) {
     ensure_init();
     if (text.size() > static_cast<std::size_t>(INT_MAX)) throw ParseError("document too large");
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
@@ -74,13 +77,15 @@ DocPtr parse_memory(std::string_view text, const std::string& name) {
     ctxt->sax->warning = &ignore_message;
     // Comments are never part of a setting: the parser does not even build them, so text
     // around a comment reads as one text.
-    ctxt->sax->comment = nullptr;
+    if (!parse_options.keep_blanks) ctxt->sax->comment = nullptr;
     ctxt->vctxt.error = &ignore_message;
     ctxt->vctxt.warning = &ignore_message;
     // No NOENT and no DTDLOAD: entities stay references and no outside file is ever read.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA;
-    xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()),
-                                    name.c_str(), nullptr, options);
+    int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+    if (!parse_options.keep_blanks) options |= XML_PARSE_NOBLANKS;
+    xmlDoc* doc =
+        xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), name.c_str(),
+                          parse_options.force_utf8 ? "UTF-8" : nullptr, options);
     DocPtr owned(doc);
     if (!owned || !ctxt->wellFormed) {
         std::string message = collector.message;
@@ -326,6 +331,11 @@ ElementTree ElementTree::parse_text(std::string_view text, std::string_view name
     return ElementTree(parse_memory(text, std::string(name)));
 }
 
+ElementTree ElementTree::parse_text(std::string_view text, std::string_view name,
+                                    const ParseOptions& options) {
+    return ElementTree(parse_memory(text, std::string(name), options));
+}
+
 Element ElementTree::root() const {
     if (!doc_) return Element();
     return Element(xmlDocGetRootElement(doc_.get()));
@@ -337,6 +347,98 @@ std::string ElementTree::to_string(const SerializeOptions& options) const {
 
 void ElementTree::write(const std::filesystem::path& path, const SerializeOptions& options) const {
     helpers::atomic_file::replace_file(path, to_string(options));
+}
+
+// -------------------------------------------------------------------- IncrementalReader
+
+struct IncrementalReader::Impl : ErrorCollector {
+    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt;
+    xmlSAXHandler sax{};
+    std::size_t max_bytes = 0;
+    std::size_t fed = 0;
+    int depth = 0;
+    bool done = false;
+
+    static Impl& of(void* ctx) {
+        auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+        return *static_cast<Impl*>(static_cast<ErrorCollector*>(ctxt->_private));
+    }
+
+    static void start(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri,
+                      int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
+                      int nb_defaulted, const xmlChar** attributes) {
+        xmlSAX2StartElementNs(ctx, name, prefix, uri, nb_namespaces, namespaces, nb_attributes,
+                              nb_defaulted, attributes);
+        ++of(ctx).depth;
+    }
+
+    static void end(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri) {
+        xmlSAX2EndElementNs(ctx, name, prefix, uri);
+        Impl& impl = of(ctx);
+        if (--impl.depth == 0) {
+            // The root has closed: the document is whole, and whatever follows is not ours.
+            impl.done = true;
+            xmlStopParser(static_cast<xmlParserCtxt*>(ctx));
+        }
+    }
+};
+
+IncrementalReader::IncrementalReader(std::size_t max_bytes) : impl_(std::make_unique<Impl>()) {
+    ensure_init();
+    impl_->max_bytes = max_bytes;
+    xmlSAXVersion(&impl_->sax, 2);
+    impl_->sax.startElementNs = &Impl::start;
+    impl_->sax.endElementNs = &Impl::end;
+    impl_->sax.serror = &on_structured_error;
+    impl_->sax.error = &ignore_message;
+    impl_->sax.warning = &ignore_message;
+    impl_->sax.comment = nullptr;
+    impl_->ctxt.reset(xmlCreatePushParserCtxt(&impl_->sax, nullptr, nullptr, 0, "reply"));
+    if (!impl_->ctxt) throw std::bad_alloc();
+    impl_->ctxt->_private = static_cast<ErrorCollector*>(impl_.get());
+    impl_->ctxt->vctxt.error = &ignore_message;
+    impl_->ctxt->vctxt.warning = &ignore_message;
+    xmlCtxtUseOptions(impl_->ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA);
+}
+
+IncrementalReader::~IncrementalReader() {
+    if (impl_ && impl_->ctxt && impl_->ctxt->myDoc != nullptr) {
+        xmlFreeDoc(impl_->ctxt->myDoc);
+        impl_->ctxt->myDoc = nullptr;
+    }
+}
+
+bool IncrementalReader::feed(std::string_view bytes) {
+    if (impl_->done) return true;
+    if (!impl_->ctxt) throw ParseError("The reader has already handed out its document");
+    if (bytes.size() > impl_->max_bytes - impl_->fed)
+        throw TooLargeError("The document is larger than " + std::to_string(impl_->max_bytes) +
+                            " bytes");
+    impl_->fed += bytes.size();
+    // libxml2 takes an int length: feed very large pieces in parts.
+    constexpr std::size_t PIECE = 1u << 20;
+    while (!bytes.empty() && !impl_->done) {
+        const std::size_t n = std::min(bytes.size(), PIECE);
+        xmlParseChunk(impl_->ctxt.get(), bytes.data(), static_cast<int>(n), 0);
+        bytes.remove_prefix(n);
+        if (!impl_->done && !impl_->ctxt->wellFormed) {
+            std::string message = impl_->message;
+            if (message.empty()) message = "Document is not well-formed";
+            throw ParseError(message);
+        }
+    }
+    return impl_->done;
+}
+
+bool IncrementalReader::complete() const { return impl_->done; }
+
+ElementTree IncrementalReader::take() {
+    if (!impl_->done || !impl_->ctxt || impl_->ctxt->myDoc == nullptr)
+        throw ParseError("Document is not complete");
+    DocPtr doc(impl_->ctxt->myDoc);
+    impl_->ctxt->myDoc = nullptr;
+    impl_->ctxt.reset();
+    return ElementTree(std::move(doc));
 }
 
 }  // namespace vorpel_helpers::xml

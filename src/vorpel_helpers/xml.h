@@ -35,6 +35,20 @@ class XPathError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A reply or document larger than its reader allows.
+class TooLargeError : public ParseError {
+  public:
+    using ParseError::ParseError;
+};
+
+// How text is parsed. The defaults are the form every reader of our configurations expects.
+struct ParseOptions {
+    // Keep whitespace-only text and comments, as libxml2 does by default.
+    bool keep_blanks = false;
+    // Read the bytes as UTF-8 whatever their declaration names.
+    bool force_utf8 = false;
+};
+
 struct DocFree {
     void operator()(xmlDoc* doc) const;
 };
@@ -112,6 +126,8 @@ class ElementTree {
     // Parses text (UTF-8 unless its declaration says otherwise). ParseError on a fault;
     // `name` appears in nothing but libxml2's own bookkeeping.
     static ElementTree parse_text(std::string_view text, std::string_view name = "text");
+    static ElementTree parse_text(std::string_view text, std::string_view name,
+                                  const ParseOptions& options);
 
     explicit operator bool() const { return doc_ != nullptr; }
     Element root() const;
@@ -124,6 +140,29 @@ class ElementTree {
 
   private:
     DocPtr doc_;
+};
+
+// Reads one document from bytes that arrive in pieces (a reply with no length and no end
+// marker ends where its document ends). libxml2's push parser keeps the work linear in the
+// bytes; blank text and comments are dropped as in parse_text. Bytes after the first complete
+// document are ignored.
+class IncrementalReader {
+  public:
+    explicit IncrementalReader(std::size_t max_bytes = ElementTree::DEFAULT_MAX_FILE_BYTES);
+    ~IncrementalReader();
+    IncrementalReader(const IncrementalReader&) = delete;
+    IncrementalReader& operator=(const IncrementalReader&) = delete;
+
+    // Feeds the next piece; true once a complete document has been read. ParseError when the
+    // bytes cannot be the start of a well-formed document; TooLargeError past `max_bytes`.
+    bool feed(std::string_view bytes);
+    bool complete() const;
+    // The document once complete (then the reader is spent); ParseError before.
+    ElementTree take();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace vorpel_helpers::xml

@@ -1,4 +1,7 @@
 // The main window's start with its own settings files: creation, repairs and questions.
+#include <chrono>
+#include <thread>
+
 #include "helpers/conf.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu_fixture.h"
@@ -10,6 +13,17 @@ namespace conf = helpers::conf;
 
 class ZelvoOvStateTest : public StartupFixture {
   protected:
+    // A poll's first step shows in the alive log: the LED it tries to turn gray is not built yet.
+    void SetUp() override {
+        StartupFixture::SetUp();
+        vorpel_helpers::log::get_logger(helpers::consts::LOG_ALIVE).add_handler(capture);
+    }
+    void TearDown() override {
+        StartupFixture::TearDown();
+        vorpel_helpers::log::get_logger(helpers::consts::LOG_ALIVE).remove_handler(capture);
+    }
+    static constexpr char POLL_STARTED[] = "Could not change led, because it does not exist";
+
     ovu::ZelvoOv& open() {
         window = new ovu::ZelvoOv(nullptr, "ZeLVO-OV test", helpers::consts::APP_WINDOW_NAME);
         return *window;
@@ -41,7 +55,7 @@ TEST_F(ZelvoOvStateTest, FirstStartWritesBothFilesWithDefaultsAndAsksNothing) {
 
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(logged("ovu.conf"), -1);
-    EXPECT_EQ(logged("Alive poll requested"), -1);
+    EXPECT_EQ(logged(POLL_STARTED), -1);
     EXPECT_EQ(w.update_channel, "stable");
     EXPECT_EQ(w.shared->status_dict().ip, "");
     EXPECT_EQ(w.countries.size(), 25u);
@@ -55,9 +69,11 @@ TEST_F(ZelvoOvStateTest, DefaultAddressStartsThePollBeforeTheCamerasAreChecked) 
                                 "[Cameras]\naxis = hide_open\n", false));
     write_default_systems();
     auto& w = open();
+    // The poll thread's first lines go to the same record; let them land before reading it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(w.shared->status_dict().ip, "10.0.130.7");
     EXPECT_EQ(w.update_channel, "testing");
-    const int poll = logged("Alive poll requested for 10.0.130.7");
+    const int poll = logged(POLL_STARTED);
     const int non_default = logged("Cameras section in ovu.conf is non-default.");
     ASSERT_GE(poll, 0);
     ASSERT_GE(non_default, 0);
@@ -72,7 +88,7 @@ TEST_F(ZelvoOvStateTest, EmptyDefaultAddressStartsNoPoll) {
     write_file(conf(), ovu_conf("default_ip =\n"));
     write_default_systems();
     open();
-    EXPECT_EQ(logged("Alive poll requested"), -1);
+    EXPECT_EQ(logged(POLL_STARTED), -1);
 }
 
 TEST_F(ZelvoOvStateTest, ReorderedCameraRulesCountAsDefault) {

@@ -1,0 +1,53 @@
+#pragma once
+// How the module pages become a configuration document and back. The upload and the download
+// go through these four calls only; the configuration documents plug their builders and
+// readers in here, and tests plug in their own.
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vorpel_helpers/aliases.h"
+#include "vorpel_helpers/xml.h"
+
+namespace ovu {
+
+struct ConfigDocuments {
+    using ConfigurationSet =
+        std::vector<std::pair<std::string, vorpel_helpers::aliases::TOMLDocument>>;
+
+    // The XML configuration (root `conf`) of the pages. With `upload` set, nothing when a page
+    // fails to convert (after its own box); without it, such a page is left out.
+    std::function<std::optional<vorpel_helpers::xml::ElementTree>(bool upload)> create_xml;
+    // The configuration set of the pages, conf name -> document, `global` first.
+    std::function<ConfigurationSet()> create_toml;
+    // Replace the pages by a configuration; true when the pages were replaced (a reader that
+    // refuses the configuration shows its own box and answers false).
+    std::function<bool(const vorpel_helpers::xml::Element& conf)> parse_xml;
+    std::function<bool(const vorpel_helpers::xml::Element& confs)> parse_toml;
+};
+
+// Stand-ins until the configuration documents exist: each throws a clear error.
+inline ConfigDocuments default_config_documents() {
+    const auto missing = [](const char* what) {
+        return std::runtime_error(std::string(what) + " is not available in this build yet.");
+    };
+    ConfigDocuments documents;
+    documents.create_xml = [missing](bool) -> std::optional<vorpel_helpers::xml::ElementTree> {
+        throw missing("Building the XML configuration");
+    };
+    documents.create_toml = [missing]() -> ConfigDocuments::ConfigurationSet {
+        throw missing("Building the configuration set");
+    };
+    documents.parse_xml = [missing](const vorpel_helpers::xml::Element&) -> bool {
+        throw missing("Loading an XML configuration");
+    };
+    documents.parse_toml = [missing](const vorpel_helpers::xml::Element&) -> bool {
+        throw missing("Loading a configuration set");
+    };
+    return documents;
+}
+
+}  // namespace ovu

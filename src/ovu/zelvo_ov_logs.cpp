@@ -1,0 +1,177 @@
+// The module log and the statistics report: one worker per click, one job of a kind at a time.
+// The workers get the shared state, not the window, and hand every widget change to the GUI
+// thread, where it finds the window or does nothing.
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include "helpers/communication.h"
+#include "helpers/consts.h"
+#include "helpers/thread_registry.h"
+#include "ovu/zelvo_ov.h"
+#include "shared_ui/dialogs.h"
+#include "shared_ui/find_window.h"
+#include "shared_ui/gui_post.h"
+#include "shared_ui/strings.h"
+#include "vorpel_helpers/log.h"
+
+namespace ovu {
+
+namespace comm = helpers::communication;
+namespace consts = helpers::consts;
+using shared_ui::to_wx;
+
+namespace {
+
+constexpr char RECEIVING[] = "Receiving log data. This may take a minute.";
+
+vorpel_helpers::log::Logger& main_log() { return vorpel_helpers::log::get_logger(); }
+
+// Runs `job` on the GUI thread with the main window, if it is still there.
+void on_window(std::function<void(ZelvoOv&)> job) {
+    shared_ui::gui_post::post_to_frame([job = std::move(job)](wxWindow& frame) {
+        if (auto* window = dynamic_cast<ZelvoOv*>(&frame)) job(*window);
+    });
+}
+
+void show_box(std::string text, std::string caption, long style, bool owned = false) {
+    on_window([text = std::move(text), caption = std::move(caption), style, owned](ZelvoOv& ovu) {
+        shared_ui::dialogs().message_box(to_wx(text), to_wx(caption), style,
+                                         owned ? &ovu : nullptr);
+    });
+}
+
+void set_pane(std::string text) {
+    on_window([text = std::move(text)](ZelvoOv& ovu) {
+        if (ovu.text_ctrl_config != nullptr) ovu.text_ctrl_config->SetValue(to_wx(text));
+    });
+}
+
+void no_service_box(const StatusDict& status) {
+    show_box("No ZeLVO-I detected at " + status.ip + ":" + status.communication +
+                 ". Make sure IP and port are correct and that ZeLVO-I is running at that IP.",
+             "Connection failed", wxOK | wxICON_ERROR);
+}
+
+// One exchange for a worker; nothing when no connection could be made (the box is shown).
+std::optional<vorpel_helpers::xml::ElementTree> ask_service(
+    const std::shared_ptr<SharedState>& shared, const std::string& message,
+    const std::function<void()>& on_sent = {}) {
+    const StatusDict status = shared->status_dict();
+    auto reply = comm::get_xml_response(
+        {status.ip, status.communication}, message, shared->new_canceller(),
+        [](const std::string& warning) { main_log().warning(warning); }, on_sent,
+        shared->link_times.timeout, shared->link_times.max_reply_bytes);
+    if (!reply) no_service_box(status);
+    return reply;
+}
+
+// The content of an "OK" reply, decoded; throws when the reply lacks it.
+std::string decoded_content(const vorpel_helpers::xml::Element& root) {
+    const auto content = comm::child_text(root, comm::R_CONTENT);
+    if (!content || content->empty()) throw std::runtime_error("The reply has no content.");
+    return comm::decode_base64_relaxed(*content);
+}
+
+// Ends a job: its flag falls and, after the job's other updates, its button comes back.
+void end_job(std::atomic<bool>& flag, std::function<void(ZelvoOv&)> enable) {
+    flag = false;
+    on_window(std::move(enable));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------- module log
+
+void ZelvoOv::on_download_log(wxCommandEvent& event) {
+    auto& modules = shared_ui::require_window<wxNotebook>(this, consts::X_MODULES);
+    wxWindow* page = modules.GetCurrentPage();
+    if (page == nullptr) {
+        shared_ui::dialogs().message_box("No tab selected.", "Error", wxOK | wxCENTRE, nullptr);
+        return;
+    }
+    if (shared->log_job.exchange(true)) return;  // the running job's answer comes first
+    auto* button = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (button != nullptr) button->Disable();
+    const std::string message = comm::form_message(
+        {{"module_name", shared_ui::from_wx(page->GetName())}}, comm::CMD_DOWNLOAD_LOG);
+    const wxWindowID button_id = button != nullptr ? button->GetId() : wxID_ANY;
+    helpers::thread_registry::registry().start(
+        "download_log", [state = shared, message, button_id] {
+            get_log(state, message);
+            end_job(state->log_job, [button_id](ZelvoOv& ovu) {
+                if (wxWindow* b = ovu.FindWindow(button_id); b != nullptr && button_id != wxID_ANY)
+                    b->Enable();
+            });
+        });
+}
+
+void ZelvoOv::get_log(std::shared_ptr<SharedState> shared, std::string message) {
+    try {
+        const auto reply = ask_service(shared, message, [] { set_pane(RECEIVING); });
+        if (!reply) return;
+        const auto root = reply->root();
+        const auto status = comm::child_text(root, comm::R_STATUS);
+        if (status == comm::STATUS_OK) {
+            set_pane(comm::to_valid_utf8(decoded_content(root)));
+            return;
+        }
+        set_pane("");
+        const auto text = comm::child_text(root, comm::R_MESSAGE);
+        show_box("System responded with status " + comm::cut_text(status.value_or("")) + ": " +
+                     (text ? comm::cut_text(*text) : std::string("no message")),
+                 "Completed", wxOK | wxCENTRE);
+    } catch (const std::exception& e) {
+        // The pane must not go on saying the log is on its way.
+        main_log().warning(std::string("The module log could not be downloaded: ") + e.what());
+        set_pane("");
+        show_box(std::string("The module log could not be downloaded: ") + comm::cut_text(e.what()),
+                 "Download failed!", wxOK | wxICON_WARNING);
+    }
+}
+
+// ------------------------------------------------------------------------- statistics
+
+void ZelvoOv::download_zlvstat(std::shared_ptr<SharedState> shared) {
+    struct JobEnd {
+        std::shared_ptr<SharedState> shared;
+        ~JobEnd() {
+            end_job(shared->zlvstat_job, [](ZelvoOv& ovu) {
+                if (ovu.zlvstat_button != nullptr) ovu.zlvstat_button->Enable();
+            });
+        }
+    } job_end{shared};
+    on_window([](ZelvoOv& ovu) {
+        if (auto* list = shared_ui::find_typed<wxListCtrl>(&ovu, consts::LIST_CTRL_ZLVSTAT))
+            list->ClearAll();
+    });
+    try {
+        const auto reply = ask_service(shared, comm::form_message({}, comm::CMD_ZLVSTAT));
+        if (!reply) return;
+        const auto root = reply->root();
+        if (comm::child_text(root, comm::R_STATUS) != comm::STATUS_OK) {
+            show_box("Failed to obtain zlvstat.", "Failed", wxOK | wxCENTRE, true);
+            return;
+        }
+        auto rows = comm::statistics_rows(
+            decoded_content(root), [](const std::string& warning) { main_log().warning(warning); });
+        on_window([rows = std::move(rows)](ZelvoOv& ovu) {
+            auto* list = shared_ui::find_typed<wxListCtrl>(&ovu, consts::LIST_CTRL_ZLVSTAT);
+            if (list == nullptr) return;
+            list->AppendColumn("Tag", wxLIST_FORMAT_LEFT, 140);
+            list->AppendColumn("Value", wxLIST_FORMAT_LEFT, 500);
+            for (const auto& [tag, value] : rows) {
+                const long row = list->InsertItem(list->GetItemCount(), to_wx(tag));
+                list->SetItem(row, 1, to_wx(value));
+            }
+        });
+    } catch (const std::exception& e) {
+        main_log().warning(std::string("The statistics could not be downloaded: ") + e.what());
+        show_box("Failed to obtain zlvstat: " + comm::cut_text(e.what()), "Failed",
+                 wxOK | wxICON_WARNING, true);
+    }
+}
+
+}  // namespace ovu

@@ -1,0 +1,429 @@
+// The main window's commands that act on the service: upload, download, reset, reboot and
+// hysteresis shutdown. Checks, questions and pages belong to the GUI thread; every connect,
+// send and read runs on a worker while the GUI thread waits (shared_ui::blocking_task).
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+#include "config.h"
+#include "helpers/atomic_file.h"
+#include "helpers/communication.h"
+#include "helpers/consts.h"
+#include "helpers/exception_report.h"
+#include "helpers/text_forms.h"
+#include "modules/base.h"
+#include "ovu/i_alive.h"
+#include "ovu/main_script.h"
+#include "ovu/zelvo_ov.h"
+#include "shared_ui/blocking_task.h"
+#include "shared_ui/dialogs.h"
+#include "shared_ui/find_window.h"
+#include "shared_ui/strings.h"
+#include "vorpel_helpers/i_conf_manager.h"
+#include "vorpel_helpers/log.h"
+
+namespace ovu {
+
+namespace comm = helpers::communication;
+namespace consts = helpers::consts;
+namespace log = vorpel_helpers::log;
+namespace xml = vorpel_helpers::xml;
+using helpers::tcp_client::ErrorKind;
+using helpers::tcp_client::NetError;
+using helpers::tcp_client::TcpClient;
+using shared_ui::to_wx;
+
+namespace {
+
+constexpr char UPLOAD_FAILED[] = "Upload failed!";
+constexpr char DOWNLOAD_FAILED[] = "Download failed!";
+constexpr char REBOOT_ABORTED[] = "Reboot aborted";
+constexpr char CONF_DUMP[] = "i_conf.xml";
+constexpr unsigned CONF_DUMP_MODE = 0600;  // the dump holds passwords
+
+log::Logger& main_log() { return log::get_logger(); }
+
+int box(const std::string& text, const std::string& caption, long style,
+        wxWindow* parent = nullptr) {
+    return shared_ui::dialogs().message_box(to_wx(text), to_wx(caption), style, parent);
+}
+
+// The description of the exception being handled, with its type and trace.
+std::string described_error() {
+    return helpers::exception_report::full_description(
+        helpers::exception_report::describe(std::current_exception()));
+}
+
+void disable_monitor_toggle(wxWindow* frame) {
+    if (auto* toggle = shared_ui::find_typed<wxWindow>(frame, consts::BTN_MONITOR))
+        toggle->Disable();
+}
+
+// Runs a network step of a command on a worker while this thread waits.
+void network_step(ZelvoOv& ovu, const std::shared_ptr<helpers::tcp_client::Canceller>& canceller,
+                  const std::string& message, std::function<void()> work) {
+    const StatusDict status = ovu.shared->status_dict();
+    shared_ui::blocking_task::run(
+        "service_command", to_wx(message + " " + status.ip + ":" + status.communication + " ..."),
+        canceller, std::move(work));
+}
+
+// ------------------------------------------------------------------ upload check
+
+bool is_offender(wxWindow* control, wxWindow* box) {
+    auto* text = dynamic_cast<wxTextCtrl*>(control);
+    return text != nullptr && text->GetBackgroundColour() == wxColour(255, 0, 0) &&
+           text->IsShown() && box->IsShown();
+}
+
+// Red text fields of the group boxes directly on `panel`, as offender lines.
+void collect_offenders(wxWindow* panel, const std::string& location, std::string& lines) {
+    for (wxWindow* box : panel->GetChildren()) {
+        if (dynamic_cast<wxStaticBox*>(box) == nullptr) continue;
+        for (wxWindow* control : box->GetChildren()) {
+            if (!is_offender(control, box)) continue;
+            std::string name = shared_ui::from_wx(control->GetName());
+            std::replace(name.begin(), name.end(), '_', ' ');
+            lines += "\"" + location + "\" missing \"" + name + "\"\n";
+        }
+    }
+}
+
+std::string page_name(wxWindow* page) {
+    if (auto* base = dynamic_cast<modules::base::Base*>(page)) return base->name;
+    return shared_ui::from_wx(page->GetName());
+}
+
+// Page by page: the page's own group boxes, then those of its lane tabs ("<module>-Lane <n>").
+std::string invalid_controls(wxNotebook& modules) {
+    std::string lines;
+    for (std::size_t i = 0; i < modules.GetPageCount(); ++i) {
+        wxWindow* page = modules.GetPage(i);
+        const std::string name = page_name(page);
+        collect_offenders(page, name, lines);
+        auto* lanes = shared_ui::find_typed<wxNotebook>(page, consts::LANE_MODULES);
+        if (lanes == nullptr) continue;
+        for (std::size_t lane = 0; lane < lanes->GetPageCount(); ++lane) {
+            wxWindow* panel = lanes->GetPage(lane);
+            const std::string panel_name = page_name(panel);
+            const std::string number = panel_name.substr(panel_name.rfind('_') + 1);
+            collect_offenders(panel, name + "-Lane " + number, lines);
+        }
+    }
+    return lines;
+}
+
+// ------------------------------------------------------------------ upload sending
+
+std::string update_channel_of(const ConfigDocuments::ConfigurationSet& confs) {
+    namespace icm = vorpel_helpers::i_conf_manager;
+    for (const auto& [name, document] : confs) {
+        if (name != icm::CONF_GLOBAL) continue;
+        const auto* defaults = document.find(icm::SEC_DEFAULT);
+        if (defaults == nullptr || !defaults->is_table()) break;
+        const auto* channel = defaults->as_table().find(icm::GLOBAL_UPDATE_CHANNEL);
+        if (channel != nullptr && channel->is_string()) return channel->as_string();
+        break;
+    }
+    throw std::runtime_error(
+        "The configuration set has no update channel in global's DEFAULT table.");
+}
+
+std::string deletions_text(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string out;
+    for (const auto& [kind, name] : pairs)
+        out += (out.empty() ? "" : ", ") + ("(" + kind + ", " + name + ")");
+    return "[" + out + "]";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------- upload
+
+void ZelvoOv::on_upload() {
+    auto& modules = shared_ui::require_window<wxNotebook>(this, consts::X_MODULES);
+    if (modules.GetPageCount() == 0) {
+        box("Uploading an empty conf is not allowed!", UPLOAD_FAILED, wxOK | wxICON_INFORMATION);
+        return;
+    }
+    if (const std::string lines = invalid_controls(modules); !lines.empty()) {
+        box(lines, "Upload failed", wxOK | wxICON_WARNING);
+        return;
+    }
+    if (box("Uploading your configuration will overwrite the one present on the server. Do you "
+            "want to proceed?",
+            "Warning!", wxYES_NO | wxICON_WARNING, this) != wxYES)
+        return;
+    if (config::zelvo_i_version == 4)
+        upload_xml();
+    else
+        upload_toml();
+}
+
+void ZelvoOv::upload_xml() {
+    // The checked build is the one sent: a second build would leave out a failing page.
+    std::optional<xml::ElementTree> conf = documents.create_xml(true);
+    if (!conf) {
+        box("Failed to create configuration file. When reporting this issue please attach "
+            "ovu.log which can be found in logs folder for the correct day.",
+            UPLOAD_FAILED, wxOK | wxICON_WARNING);
+        return;
+    }
+    const StatusDict status = shared->status_dict();
+    auto canceller = shared->new_canceller();
+    TcpClient client(canceller);
+    try {
+        main_log().info("Uploading conf with update channel " +
+                        conf->root().findtext(consts::X_UPDATE_CHANNELS).value_or(""));
+        network_step(*this, canceller, "Connecting to", [&] {
+            client.connect(status.ip, status.communication, shared->link_times.timeout);
+        });
+        const std::string message = comm::conf_message_xml(conf->root());
+        set_i_alive(*this, false);
+        main_log().info("on_upload: Upload command sent. Attempting to reestablish connection ...");
+        network_step(*this, canceller, "Uploading to", [&] {
+            client.send_all(message, shared->link_times.timeout);
+            client.close();
+        });
+    } catch (const std::exception& e) {
+        main_log().error(std::string("on_upload: ") + e.what());
+        box("Upload failed because of a problem with connection. Consult ovu's log for details.",
+            UPLOAD_FAILED, wxOK | wxICON_WARNING);
+        return;
+    }
+    disable_monitor_toggle(this);
+}
+
+void ZelvoOv::upload_toml() {
+    const StatusDict status = shared->status_dict();
+    auto canceller = shared->new_canceller();
+    TcpClient client(canceller);
+    try {
+        const ConfigDocuments::ConfigurationSet confs = documents.create_toml();
+        main_log().info("Uploading conf with update channel " + update_channel_of(confs) + ".");
+        try {
+            network_step(*this, canceller, "Connecting to", [&] {
+                client.connect(status.ip, status.communication, shared->link_times.timeout);
+            });
+        } catch (const NetError& e) {
+            if (e.kind() != ErrorKind::refused) throw;
+            const std::string address = status.ip + ":" + status.communication;
+            main_log().error("Upload to " + address + " failed because connection was refused.");
+            box("Could not upload to " + address +
+                    ". Make sure ZeLVO-I is running on that IP and listening on correct port.",
+                UPLOAD_FAILED, wxOK | wxICON_WARNING);
+            return;
+        }
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (const auto& [name, document] : confs)
+            texts.emplace_back(name, vorpel_helpers::i_conf_manager::serialize_conf(document));
+        main_log().debug("Deleting modules: " + deletions_text(deleted_modules));
+        const std::string message = comm::conf_message_toml(texts, deleted_modules);
+        set_i_alive(*this, false);
+        main_log().info("on_upload: Upload command sent. Attempting to reestablish connection ...");
+        network_step(*this, canceller, "Uploading to", [&] {
+            client.send_all(message, shared->link_times.timeout);
+            client.close();
+        });
+        // Only a sent list is done with: a failed upload sends the deletions next time.
+        deleted_modules.clear();
+    } catch (const std::exception&) {
+        main_log().error("on_upload:" + described_error());
+        box("Upload failed because of a problem with connection. Consult ovu.log for details.",
+            UPLOAD_FAILED, wxOK | wxICON_WARNING);
+    }
+}
+
+// ------------------------------------------------------------------------- download
+
+void ZelvoOv::on_download() {
+    if (!shared->alive) {
+        box("Could not establish connection. Please ensure ZeLVO-OV is connected to ZeLVO-I and "
+            "try again.",
+            DOWNLOAD_FAILED, wxOK | wxICON_WARNING);
+        return;
+    }
+    const StatusDict status = shared->status_dict();
+    const auto timeout = shared->link_times.short_timeout;
+    const std::size_t cap = shared->link_times.max_reply_bytes;
+    auto canceller = shared->new_canceller();
+    TcpClient client(canceller);
+    try {
+        network_step(*this, canceller, "Connecting to", [&] {
+            client.connect(status.ip, status.communication, timeout);
+            client.send_all(comm::form_message({}, comm::CMD_CONF_REQUEST), timeout);
+        });
+    } catch (const std::exception& e) {
+        // A failed send is a connection fault too, not an uncaught error.
+        main_log().error(std::string("Could not download conf.\n") + e.what());
+        box("Could not download conf due to connection error!", DOWNLOAD_FAILED,
+            wxOK | wxICON_WARNING);
+        return;
+    }
+    std::optional<xml::ElementTree> reply;
+    try {
+        network_step(*this, canceller, "Downloading from",
+                     [&] { reply = comm::read_document(client, timeout, cap); });
+    } catch (const xml::TooLargeError&) {
+        main_log().error("Could not download conf: the reply is larger than " +
+                         std::to_string(cap) + " bytes.");
+        box("The reply of ZeLVO-I is larger than " + std::to_string(cap / (1024 * 1024)) +
+                " MiB and was not read. Check the communication port.",
+            DOWNLOAD_FAILED, wxOK | wxICON_WARNING);
+        return;
+    } catch (const std::exception& e) {
+        main_log().warning(std::string("Download interrupted: ") + e.what());
+        box("Could not download due to I resetting. Try again in a few seconds.", DOWNLOAD_FAILED,
+            wxOK | wxICON_WARNING);
+        return;
+    }
+    client.close();
+    load_download(reply->root());
+}
+
+void ZelvoOv::load_download(const xml::Element& root) {
+    const auto status = comm::child_text(root, comm::R_STATUS);
+    if (status != comm::STATUS_OK) {
+        std::string text = status
+                               ? "ZeLVO-I answered with status \"" + comm::cut_text(*status) + "\""
+                               : "ZeLVO-I answered without a status";
+        if (const auto message = comm::child_text(root, comm::R_MESSAGE))
+            text += ": " + comm::cut_text(*message);
+        main_log().warning("Download refused. " + text + ".");
+        box(text + ". The configuration was not loaded.", DOWNLOAD_FAILED, wxOK | wxICON_WARNING);
+        return;
+    }
+    const xml::Element conf = root.find(comm::R_CONF);
+    if (!conf) {
+        main_log().warning("Download: the reply holds no configuration.");
+        box("ZeLVO-I answered without a configuration. Nothing was loaded.", DOWNLOAD_FAILED,
+            wxOK | wxICON_WARNING);
+        return;
+    }
+    auto* level = shared_ui::find_typed<wxWindow>(this, consts::MAIN_LOG_LEVEL);
+    bool replaced = false;
+    if (root.find(comm::R_VERSION)) {
+        if (level != nullptr) level->Enable();
+        replaced = documents.parse_toml(conf);
+    } else {
+        if (level != nullptr) level->Disable();
+        if (args().debug == log::DEBUG) write_conf_dump(conf);
+        replaced = documents.parse_xml(conf);
+    }
+    if (replaced) box("Download complete!", "Success!", wxOK | wxCENTRE);
+}
+
+void ZelvoOv::write_conf_dump(const xml::Element& conf) {
+    try {
+        helpers::atomic_file::replace_file(
+            CONF_DUMP, conf.to_string({.pretty = false, .declaration = false, .encoding = "ASCII"}),
+            CONF_DUMP_MODE);
+    } catch (const std::exception& e) {
+        main_log().error(std::string("The conf dump could not be written: ") + e.what());
+    }
+}
+
+// ------------------------------------------------------------------------- reset, reboot
+
+void ZelvoOv::on_reset(const std::string& msg) {
+    if (!shared->alive) return;
+    if (msg == comm::CMD_REBOOT) {
+        const StatusDict status = shared->status_dict();
+        const std::string question =
+            "Sending reboot signal to " + config::site_name() + " at " + status.ip +
+            " (unsupported on GV3).\nType REBOOT to confirm or cancel to abort.";
+        if (!confirmed(question)) {
+            box("Remote machine was NOT rebooted.", REBOOT_ABORTED, wxOK | wxCENTRE);
+            return;
+        }
+    }
+    const std::string message = comm::form_message({}, msg);
+    main_log().info("Sending command " + msg + " ...");
+    const StatusDict status = shared->status_dict();
+    auto canceller = shared->new_canceller();
+    try {
+        network_step(*this, canceller, "Sending " + msg + " to", [&] {
+            TcpClient client(canceller);
+            client.connect(status.ip, status.communication, shared->link_times.timeout);
+            client.send_all(message, shared->link_times.timeout);
+        });
+    } catch (const std::exception& e) {
+        main_log().log_with_traceback(
+            log::ERROR, "An error has occurred while attempting to send message " + msg + ":",
+            described_error());
+        box("The command " + msg + " could not be sent to " + status.ip + ":" +
+                status.communication + ": " + comm::cut_text(e.what()),
+            "Command failed", wxOK | wxICON_WARNING);
+    }
+    shared->resetting = true;
+    set_i_alive(*this, false);
+    start_reset_timer();
+    disable_monitor_toggle(this);
+}
+
+bool ZelvoOv::confirmed(const std::string& question) {
+    wxString answer;
+    if (!shared_ui::dialogs().get_text(to_wx(question), "Confirm reboot", wxEmptyString, this,
+                                       answer))
+        return false;
+    return helpers::text_forms::equals_ignoring_case(shared_ui::from_wx(answer), "REBOOT");
+}
+
+void ZelvoOv::start_reset_timer() {
+    // One timer at a time: the earlier one goes before the new one starts.
+    if (download_timer) download_timer->Stop();
+    download_timer.reset();
+    download_timer = std::make_unique<wxTimer>(this);
+    wxTimer* timer = download_timer.get();
+    Bind(
+        wxEVT_TIMER,
+        [this, timer](wxTimerEvent&) {
+            // A tick of a timer that is no longer the stored one does nothing.
+            if (download_timer.get() == timer) on_reset_download();
+        },
+        timer->GetId());
+    timer->Start(static_cast<int>(shared->link_times.reset_period.count()));
+}
+
+void ZelvoOv::on_reset_download() {
+    main_log().info("Checking if reset completed to download log.");
+    if (!shared->alive || !download_timer) return;
+    download_timer->Stop();
+    // The timer is destroyed after the handler of its tick has returned.
+    std::shared_ptr<wxTimer> finished(download_timer.release());
+    CallAfter([finished] {});
+    on_download();
+}
+
+// ------------------------------------------------------------------------- hysteresis
+
+void ZelvoOv::on_shutdown_hist() {
+    const StatusDict status = shared->status_dict();
+    const std::string question = "Sending hysteresis shutdown signal to " + config::site_name() +
+                                 " at " + status.ip +
+                                 " (requires ZeLVO-I v5.3 or newer).\nThis will reboot the system "
+                                 "after some time. Type REBOOT to confirm or cancel to abort.";
+    if (!confirmed(question)) {
+        box("Remote machine will NOT be rebooted.", REBOOT_ABORTED, wxOK | wxCENTRE);
+        return;
+    }
+    auto canceller = shared->new_canceller();
+    try {
+        network_step(*this, canceller, "Sending hysteresis shutdown to", [&] {
+            TcpClient client(canceller);
+            client.connect(status.ip, status.communication, shared->link_times.short_timeout);
+            client.send_all(comm::form_message({}, comm::CMD_HYST_SHUTDOWN),
+                            shared->link_times.short_timeout);
+        });
+    } catch (const std::exception& e) {
+        main_log().error(std::string("Could not send hysteresis shutdown command: ") + e.what());
+        box("Could not send command. Please try again.", "Failure!", wxOK | wxICON_WARNING);
+    }
+}
+
+}  // namespace ovu

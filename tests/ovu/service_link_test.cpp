@@ -1,0 +1,606 @@
+// The service link of the main window against the fake service: alive poll and LED, upload,
+// download, reset, reboot, hysteresis shutdown, module log and statistics.
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include <thread>
+
+#include "config.h"
+#include "fakes/fake_service.h"
+#include "helpers/communication.h"
+#include "helpers/thread_registry.h"
+#include "ovu/i_alive.h"
+#include "ovu/zelvo_ov.h"
+#include "ovu_fixture.h"
+#include "shared_ui/blocking_task.h"
+#include "vorpel_helpers/i_conf_manager.h"
+
+namespace {
+
+using namespace ovu_test;
+using namespace std::chrono_literals;
+namespace consts = helpers::consts;
+namespace xml = vorpel_helpers::xml;
+using Fake = FakeService;
+using Mis = FakeService::Misbehaviour;
+
+// The LED bitmaps are told apart by their width.
+int led_width(const std::string& state) {
+    return state == consts::LED_GRAY ? 5 : state == consts::LED_GREEN ? 6 : 7;
+}
+
+class ServiceLinkTest : public StartupFixture {
+  protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        config::reset();
+        ovu::set_led_loader([](const std::string& state) { return wxBitmap(led_width(state), 3); });
+        ovu::set_connected_sound([this] { ++sounds; });
+        window = new ovu::ZelvoOv(nullptr, "ZeLVO-OV test", consts::APP_WINDOW_NAME);
+        shared = window->shared;
+        auto& times = window->shared->link_times;
+        times.alive_period = 100ms;
+        times.timeout = 1s;
+        times.short_timeout = 1s;
+        times.reset_period = 100ms;
+        times.max_reply_bytes = 1 << 20;
+        window->shared->update_status([this](ovu::StatusDict& status) {
+            status.ip = "127.0.0.1";
+            status.communication = fake.port_text();
+        });
+        vorpel_helpers::log::get_logger(consts::LOG_ALIVE).add_handler(capture);
+    }
+    void TearDown() override {
+        shared->request_stop();
+        helpers::thread_registry::registry().join_all(5s);
+        vorpel_helpers::log::get_logger(consts::LOG_ALIVE).remove_handler(capture);
+        ovu::set_led_loader(nullptr);
+        ovu::set_connected_sound(nullptr);
+        shared_ui::blocking_task::set_cancel_probe(nullptr);
+        config::reset();
+        StartupFixture::TearDown();
+    }
+
+    // Pumps events until `done` or the limit.
+    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            pump_events(1);
+            if (done()) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return done();
+    }
+    int led() {
+        return shared_ui::require_window<wxStaticBitmap>(window, consts::LED)
+            .GetBitmap()
+            .GetWidth();
+    }
+    wxWindow& toggle() { return shared_ui::require_window<wxWindow>(window, consts::BTN_MONITOR); }
+    wxWindow* make_custom() {
+        for (wxWindow* w :
+             shared_ui::require_window<wxWindow>(window, consts::PANE_CONF_TOP_LEFT).GetChildren())
+            if (w->GetLabel() == "Make custom") return w;
+        return nullptr;
+    }
+    wxNotebook& modules() {
+        return shared_ui::require_window<wxNotebook>(window, consts::X_MODULES);
+    }
+    wxPanel* add_page(const std::string& name) {
+        auto* page = new wxPanel(&modules(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, name);
+        modules().AddPage(page, name);
+        return page;
+    }
+    void start_alive() {
+        ovu::start_i_alive(*window);
+        ASSERT_TRUE(until([&] { return window->shared->alive.load(); }));
+    }
+    std::vector<wxString> texts() const {
+        std::vector<wxString> out;
+        for (const auto& m : dialogs->messages) out.push_back(m.message);
+        return out;
+    }
+
+    Fake fake;
+    ovu::ZelvoOv* window = nullptr;
+    std::shared_ptr<ovu::SharedState> shared;  // outlives a window a test closes
+    int sounds = 0;
+};
+
+// ------------------------------------------------------------------ alive poll
+
+TEST_F(ServiceLinkTest, PollDrivesLedTitleButtonToggleAndSound) {
+    EXPECT_FALSE(toggle().IsEnabled());
+    start_alive();
+    EXPECT_TRUE(until([&] { return led() == led_width(consts::LED_GREEN); }));
+    EXPECT_EQ(window->GetTitle(),
+              consts::APP_WINDOW_TITLE() + " connected to site S1 at 127.0.0.1 running ZeLVO-I v5");
+    ASSERT_NE(make_custom(), nullptr);
+    EXPECT_TRUE(make_custom()->IsEnabled());
+    EXPECT_TRUE(toggle().IsEnabled());
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(config::zelvo_i_version, 5);
+
+    // The service turns to form 4: title alone, no custom pages.
+    fake.set_form(4);
+    EXPECT_TRUE(until([&] { return config::zelvo_i_version == 4 && !make_custom()->IsEnabled(); }));
+    EXPECT_EQ(window->GetTitle(), consts::APP_WINDOW_TITLE());
+
+    // A failure status: red, "Disconnected"; the answer again plays the sound once more.
+    fake.set_status("i_alive", {"ERROR", std::nullopt}, 1);
+    EXPECT_TRUE(until([&] { return led() == led_width(consts::LED_RED); }));
+    EXPECT_GE(logged("Server responded with \"ERROR\" instead of \"OK\"."), 0);
+    EXPECT_GE(logged("Disconnected"), 0);
+    EXPECT_TRUE(until([&] { return led() == led_width(consts::LED_GREEN); }));
+    EXPECT_EQ(sounds, 2);
+}
+
+TEST_F(ServiceLinkTest, OnePollPerAddressAndTheOldOneEnds) {
+    start_alive();
+    const auto polls = [] {
+        int n = 0;
+        for (const auto& name : helpers::thread_registry::registry().running())
+            n += name == "i_alive";
+        return n;
+    };
+    ovu::start_i_alive(*window);  // same address again
+    EXPECT_EQ(polls(), 1);
+    EXPECT_EQ(led(), led_width(consts::LED_GRAY));
+    EXPECT_TRUE(until([&] { return led() == led_width(consts::LED_GREEN); }));
+
+    Fake other;
+    window->shared->update_status([&](ovu::StatusDict& status) {
+        status.ip = "127.0.0.2";
+        status.communication = other.port_text();
+    });
+    ovu::start_i_alive(*window);
+    EXPECT_TRUE(until([&] { return logged("Stopping for ip 127.0.0.1.") >= 0; }));
+    EXPECT_TRUE(until([&] { return polls() == 1; }));
+    EXPECT_GE(logged("Starting for ip 127.0.0.2."), 0);
+}
+
+TEST_F(ServiceLinkTest, LedWithoutItsWindowOnlyLogs) {
+    shared_ui::require_window<wxStaticBitmap>(window, consts::LED).SetName("elsewhere");
+    ovu::change_led(consts::LED_RED);
+    EXPECT_GE(logged("Could not change led, because it does not exist"), 0);
+}
+
+TEST_F(ServiceLinkTest, ClosingEndsAWaitingPollAndAStalledStatisticsJobWithinSeconds) {
+    fake.misbehave("i_alive", Mis::never_answer);
+    fake.misbehave("download_zlvstat", Mis::never_answer);
+    window->shared->link_times.alive_period = 5s;
+    window->shared->link_times.timeout = 30s;
+    ovu::start_i_alive(*window);
+    helpers::thread_registry::registry().start(
+        "zlvstat", [state = window->shared] { ovu::ZelvoOv::download_zlvstat(state); });
+    std::this_thread::sleep_for(200ms);
+    const auto at = std::chrono::steady_clock::now();
+    window->Close(true);
+    EXPECT_TRUE(helpers::thread_registry::registry().join_all(3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - at, 3s);
+    pump_events();
+}
+
+// ------------------------------------------------------------------ upload
+
+// A form-5 configuration set and a form-4 document the fake can hold.
+ovu::ConfigDocuments::ConfigurationSet sample_set() {
+    namespace icm = vorpel_helpers::i_conf_manager;
+    ovu::ConfigDocuments::ConfigurationSet set;
+    set.emplace_back(
+        "global",
+        icm::deserialize_conf(std::string(
+            "[DEFAULT]\nupdate_channel = \"beta\"\n\n[GLOBAL]\nsite_name = \"Z\xC3\xBCrich\"\n")));
+    set.emplace_back("camera", icm::deserialize_conf(std::string("[cam1]\nport = 80\n")));
+    return set;
+}
+
+TEST_F(ServiceLinkTest, UploadChecksBeforeAnythingGoesOut) {
+    window->on_upload();
+    ASSERT_EQ(captions(), std::vector<wxString>{"Upload failed!"});
+    EXPECT_EQ(texts()[0], "Uploading an empty conf is not allowed!");
+
+    auto* page = add_page("rcv1");
+    auto* box = new wxStaticBox(page, wxID_ANY, "Box");
+    auto* bad = new wxTextCtrl(box, wxID_ANY, "x", wxDefaultPosition, wxDefaultSize, 0,
+                               wxDefaultValidator, "udp_port");
+    bad->SetBackgroundColour(wxColour(255, 0, 0));
+    auto* hidden = new wxTextCtrl(box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
+                                  wxDefaultValidator, "hidden_one");
+    hidden->SetBackgroundColour(wxColour(255, 0, 0));
+    hidden->Hide();
+    auto* direct = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
+                                  wxDefaultValidator, "direct");
+    direct->SetBackgroundColour(wxColour(255, 0, 0));
+    // A lane tab's group boxes count too.
+    auto* lanes =
+        new wxNotebook(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, consts::LANE_MODULES);
+    auto* lane = new wxPanel(lanes, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "rcv1_2");
+    lanes->AddPage(lane, "Lane 2");
+    auto* lane_box = new wxStaticBox(lane, wxID_ANY, "Lane");
+    (new wxTextCtrl(lane_box, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                    "lane_ip"))
+        ->SetBackgroundColour(wxColour(255, 0, 0));
+    window->on_upload();
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(captions()[1], "Upload failed");
+    EXPECT_EQ(texts()[1], "\"rcv1\" missing \"udp port\"\n\"rcv1-Lane 2\" missing \"lane ip\"\n");
+
+    bad->SetBackgroundColour(*wxWHITE);
+    lane_box->GetChildren().front()->SetBackgroundColour(*wxWHITE);
+    dialogs->answers.push_back(wxNO);
+    window->on_upload();
+    EXPECT_EQ(captions().back(), "Warning!");
+    EXPECT_TRUE(fake.connections().empty());
+}
+
+TEST_F(ServiceLinkTest, FormFiveUploadThenDownloadGivesTheSamePages) {
+    add_page("cam1");
+    config::zelvo_i_version = 5;
+    window->documents.create_toml = [] { return sample_set(); };
+    window->deleted_modules = {{"cam", "cam2"}, {"lrm", "lrm1"}};
+    window->shared->alive = true;
+    window->on_upload();
+    ASSERT_TRUE(fake.wait_for("conf", 1));
+    EXPECT_EQ(captions(), std::vector<wxString>{"Warning!"});  // no completion box
+    const std::string raw = fake.connections_of("conf")[0].raw;
+    EXPECT_NE(raw.find("<delete><camera>cam2</camera><lrm>lrm1</lrm></delete><confs><global>"),
+              std::string::npos)
+        << raw;
+    EXPECT_NE(raw.find("Z&#252;rich"), std::string::npos);
+    EXPECT_TRUE(window->deleted_modules.empty());
+    EXPECT_FALSE(window->shared->alive);
+    EXPECT_EQ(led(), led_width(consts::LED_RED));
+    EXPECT_GE(logged("Uploading conf with update channel beta."), 0);
+    EXPECT_TRUE(fake.connections_of("conf")[0].client_done);
+
+    // Download: the pages get what was uploaded.
+    std::vector<std::pair<std::string, std::string>> loaded;
+    window->documents.parse_toml = [&](const xml::Element& confs) {
+        for (const auto& child : confs.children()) loaded.emplace_back(child.tag(), *child.text());
+        return true;
+    };
+    window->shared->alive = true;
+    window->on_download();
+    EXPECT_EQ(loaded, fake.confs());
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].second,
+              vorpel_helpers::i_conf_manager::serialize_conf(sample_set()[0].second));
+    EXPECT_EQ(captions().back(), "Success!");
+    EXPECT_EQ(config::zelvo_i_version, 5);
+}
+
+TEST_F(ServiceLinkTest, FormFourUploadThenDownloadGivesTheSameConfiguration) {
+    add_page("rcv1");
+    config::zelvo_i_version = 4;
+    const std::string conf =
+        "<conf><update_channel>stable</update_channel><modules><module "
+        "type=\"rcv\"><name>rcv1</name></module></modules></conf>";
+    int builds = 0;
+    window->documents.create_xml = [&](bool upload) -> std::optional<xml::ElementTree> {
+        ++builds;
+        EXPECT_TRUE(upload);
+        return xml::ElementTree::parse_text(conf);
+    };
+    window->on_upload();
+    ASSERT_TRUE(fake.wait_for("conf", 1));
+    EXPECT_EQ(builds, 1);  // the checked build is the one sent
+    EXPECT_EQ(fake.connections_of("conf")[0].raw,
+              "<i-message type=\"conf\">" + conf + "</i-message>");
+    EXPECT_FALSE(toggle().IsEnabled());
+    EXPECT_GE(logged("Uploading conf with update channel stable"), 0);
+    EXPECT_LT(logged("Uploading conf with update channel stable."), 0);
+
+    std::string loaded;
+    window->documents.parse_xml = [&](const xml::Element& c) {
+        loaded = c.to_string();
+        return true;
+    };
+    fake.set_form(4);
+    window->shared->alive = true;
+    window->on_download();
+    EXPECT_EQ(loaded, conf);
+    EXPECT_EQ(captions().back(), "Success!");
+}
+
+TEST_F(ServiceLinkTest, UploadFailuresKeepWhatWasNotSent) {
+    add_page("cam1");
+    config::zelvo_i_version = 5;
+    window->documents.create_toml = [] { return sample_set(); };
+    window->deleted_modules = {{"cam", "cam2"}};
+    window->shared->alive = true;
+    fake.set_listening(Fake::Port::communication, false);
+    window->on_upload();
+    EXPECT_EQ(captions().back(), "Upload failed!");
+    EXPECT_EQ(texts().back(),
+              "Could not upload to 127.0.0.1:" + fake.port_text() +
+                  ". Make sure ZeLVO-I is running on that IP and listening on correct port.");
+    EXPECT_EQ(window->deleted_modules.size(), 1u);
+    EXPECT_TRUE(window->shared->alive);
+
+    // A conf name that cannot be an element: the general failure, nothing sent or lost.
+    fake.set_listening(Fake::Port::communication, true);
+    window->documents.create_toml = [] {
+        auto set = sample_set();
+        set.emplace_back("bad name", vorpel_helpers::aliases::TOMLDocument());
+        return set;
+    };
+    window->on_upload();
+    EXPECT_EQ(texts().back(),
+              "Upload failed because of a problem with connection. Consult ovu.log for details.");
+    EXPECT_EQ(window->deleted_modules.size(), 1u);
+
+    // Form 4 without the configuration documents: the general form-4 failure.
+    config::zelvo_i_version = 4;
+    window->documents = ovu::default_config_documents();
+    EXPECT_ANY_THROW(window->on_upload());
+}
+
+// ------------------------------------------------------------------ download
+
+TEST_F(ServiceLinkTest, DownloadOutcomesTable) {
+    const std::string resetting =
+        "Could not download due to I resetting. Try again in a few seconds.";
+    const struct {
+        const char* name;
+        std::function<void(Fake&)> arrange;
+        std::string caption;
+        std::string text;  // start of the last box's text
+    } cases[] = {
+        {"success", [](Fake&) {}, "Success!", "Download complete!"},
+        {"refused", [](Fake& f) { f.set_listening(Fake::Port::communication, false); },
+         "Download failed!", "Could not download conf due to connection error!"},
+        {"connect time-out", [](Fake&) {}, "Download failed!",
+         "Could not download conf due to connection error!"},
+        {"stall", [](Fake& f) { f.misbehave("conf_request", Mis::never_answer, 1); },
+         "Download failed!", resetting},
+        {"close early", [](Fake& f) { f.misbehave("conf_request", Mis::close_without_reply, 1); },
+         "Download failed!", resetting},
+        {"reset", [](Fake& f) { f.misbehave("conf_request", Mis::reset_mid_reply, 1); },
+         "Download failed!", resetting},
+        {"garbage", [](Fake& f) { f.misbehave("conf_request", Mis::garbage, 1); },
+         "Download failed!", resetting},
+        {"oversize", [](Fake& f) { f.misbehave("conf_request", Fake::oversize(2 << 20), 1); },
+         "Download failed!", "The reply of ZeLVO-I is larger than 1 MiB"},
+        {"in pieces",
+         [](Fake& f) {
+             f.misbehave("conf_request", Fake::pieces({1, 2, 2048, 5}), 1);
+         },
+         "Success!", "Download complete!"},
+        {"ERROR",
+         [](Fake& f) {
+             f.set_status("conf_request", {"ERROR", "busy"}, 1);
+         },
+         "Download failed!", "ZeLVO-I answered with status \"ERROR\": busy."},
+        {"ok",
+         [](Fake& f) {
+             f.set_status("conf_request", {"ok", std::nullopt}, 1);
+         },
+         "Download failed!", "ZeLVO-I answered with status \"ok\"."},
+        {"empty",
+         [](Fake& f) {
+             f.set_status("conf_request", {"", std::nullopt}, 1);
+         },
+         "Download failed!", "ZeLVO-I answered with status \"\"."},
+        {"missing",
+         [](Fake& f) {
+             f.set_status("conf_request", {std::nullopt, std::nullopt}, 1);
+         },
+         "Download failed!", "ZeLVO-I answered without a status."},
+        {"no conf", [](Fake& f) { f.omit_conf(true); }, "Download failed!",
+         "ZeLVO-I answered without a configuration."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake local;
+        c.arrange(local);
+        const std::string port = std::string(c.name) == "connect time-out"
+                                     ? std::to_string(local.blackhole_port())
+                                     : local.port_text();
+        window->shared->update_status([&](ovu::StatusDict& s) { s.communication = port; });
+        int loads = 0;
+        window->documents.parse_toml = [&](const xml::Element&) { return ++loads > 0; };
+        window->shared->alive = true;
+        window->on_download();
+        ASSERT_FALSE(dialogs->messages.empty());
+        EXPECT_EQ(dialogs->messages.back().caption, c.caption);
+        EXPECT_EQ(dialogs->messages.back().message.rfind(c.text, 0), 0u)
+            << dialogs->messages.back().message;
+        EXPECT_EQ(loads, c.caption == "Success!" ? 1 : 0);
+        dialogs->messages.clear();
+    }
+}
+
+TEST_F(ServiceLinkTest, DownloadNeedsAliveAndReportsOnlyReplacedPages) {
+    window->on_download();
+    EXPECT_EQ(captions(), std::vector<wxString>{"Download failed!"});
+    EXPECT_TRUE(fake.connections().empty());
+
+    // A set without global: the reader shows its own box and no success follows.
+    fake.omit_global(true);
+    window->documents.parse_toml = [](const xml::Element& confs) {
+        return bool(confs.find("global"));
+    };
+    window->shared->alive = true;
+    window->on_download();
+    EXPECT_EQ(captions().size(), 1u);
+}
+
+TEST_F(ServiceLinkTest, CancelEndsAStalledDownloadAtOnce) {
+    window->shared->link_times.short_timeout = 30s;
+    fake.misbehave("conf_request", Mis::never_answer);
+    shared_ui::blocking_task::set_cancel_probe(
+        [](std::chrono::milliseconds waited) { return waited > 300ms; });
+    window->shared->alive = true;
+    const auto at = std::chrono::steady_clock::now();
+    window->on_download();
+    EXPECT_LT(std::chrono::steady_clock::now() - at, 3s);
+    EXPECT_EQ(captions().back(), "Download failed!");
+}
+
+// ------------------------------------------------------------------ reset, reboot, shutdown
+
+TEST_F(ServiceLinkTest, ResetDownloadsOnceTheServiceAnswersAgain) {
+    start_alive();
+    fake.set_listening(Fake::Port::communication, false);
+    window->on_reset();
+    EXPECT_TRUE(window->shared->resetting || logged("Disconnected") >= 0);
+    EXPECT_EQ(led(), led_width(consts::LED_RED));
+    EXPECT_FALSE(toggle().IsEnabled());
+    ASSERT_TRUE(window->download_timer);
+    EXPECT_GE(logged("An error has occurred while attempting to send message i_reset:"), 0);
+    EXPECT_EQ(captions(), std::vector<wxString>{"Command failed"});
+
+    // A second reset while the first timer waits replaces it.
+    fake.set_listening(Fake::Port::communication, true);
+    window->shared->alive = true;
+    const int first = window->download_timer->GetId();
+    window->documents.parse_toml = [](const xml::Element&) { return true; };
+    window->on_reset();
+    ASSERT_TRUE(fake.wait_for("i_reset", 1));
+    ASSERT_TRUE(window->download_timer);
+    EXPECT_NE(window->download_timer->GetId(), first);
+    EXPECT_TRUE(until([&] { return !window->download_timer; }));
+    EXPECT_GE(logged("Checking if reset completed to download log."), 0);
+    EXPECT_TRUE(fake.wait_for("conf_request", 1));
+    pump_events();
+    EXPECT_EQ(fake.connections_of("conf_request").size(), 1u);
+    EXPECT_EQ(captions().back(), "Success!");
+}
+
+TEST_F(ServiceLinkTest, ResetAndRebootDoNothingWhileNotAlive) {
+    window->on_reset();
+    window->on_reset("reboot");
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_FALSE(window->download_timer);
+    EXPECT_TRUE(fake.connections().empty());
+}
+
+TEST_F(ServiceLinkTest, RebootConfirmationTable) {
+    const struct {
+        std::optional<wxString> typed;  // nullopt: Cancel
+        bool sent;
+    } cases[] = {
+        {std::nullopt, false}, {"", false}, {"RE BOOT", false}, {"reboot", true}, {"REBOOT", true}};
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        window->shared->alive = true;
+        dialogs->messages.clear();
+        if (c.typed) dialogs->texts.push_back(*c.typed);
+        window->on_reset("reboot");
+        if (c.sent) {
+            ASSERT_TRUE(fake.wait_for("reboot", ++sent));
+            EXPECT_TRUE(dialogs->messages.empty());
+        } else {
+            ASSERT_EQ(captions(), std::vector<wxString>{"Reboot aborted"});
+            EXPECT_EQ(dialogs->messages[0].message, "Remote machine was NOT rebooted.");
+        }
+    }
+    EXPECT_EQ(fake.connections_of("reboot")[0].raw, "<i-message type=\"reboot\"></i-message>");
+}
+
+TEST_F(ServiceLinkTest, HysteresisShutdown) {
+    window->on_shutdown_hist();
+    EXPECT_EQ(captions(), std::vector<wxString>{"Reboot aborted"});
+    EXPECT_EQ(texts()[0], "Remote machine will NOT be rebooted.");
+
+    dialogs->texts.push_back("Reboot");
+    window->on_shutdown_hist();
+    ASSERT_TRUE(fake.wait_for("hyst_shutdown", 1));
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_FALSE(window->download_timer);
+
+    fake.set_listening(Fake::Port::communication, false);
+    dialogs->texts.push_back("REBOOT");
+    window->on_shutdown_hist();
+    EXPECT_EQ(captions().back(), "Failure!");
+    EXPECT_EQ(texts().back(), "Could not send command. Please try again.");
+    EXPECT_GE(logged("Could not send hysteresis shutdown command: Connection refused"), 0);
+}
+
+// ------------------------------------------------------------------ module log, statistics
+
+TEST_F(ServiceLinkTest, ModuleLog) {
+    wxCommandEvent click;
+    window->on_download_log(click);
+    EXPECT_EQ(captions(), std::vector<wxString>{"Error"});
+    EXPECT_EQ(texts()[0], "No tab selected.");
+    EXPECT_TRUE(fake.connections().empty());
+
+    add_page("rcv1");
+    fake.set_log("rcv1", "line \xC3\xA9\nbad \xff\n");
+    window->on_download_log(click);
+    ASSERT_TRUE(until([&] {
+        return !window->shared->log_job && window->text_ctrl_config->GetValue().StartsWith("line");
+    }));
+    EXPECT_EQ(shared_ui::from_wx(window->text_ctrl_config->GetValue()),
+              "line \xC3\xA9\nbad \xEF\xBF\xBD\n");
+    EXPECT_EQ(fake.connections_of("download_log")[0].raw,
+              "<i-message type=\"download_log\"><module_name>rcv1</module_name></i-message>");
+
+    const struct {
+        Fake::StatusOverride status;
+        std::string text;
+    } failures[] = {
+        {{"ERROR", "no such module"}, "System responded with status ERROR: no such module"},
+        {{"ERROR", std::nullopt}, "System responded with status ERROR: no message"}};
+    for (const auto& f : failures) {
+        fake.set_status("download_log", f.status, 1);
+        dialogs->messages.clear();
+        window->on_download_log(click);
+        ASSERT_TRUE(until([&] { return !dialogs->messages.empty(); }));
+        EXPECT_EQ(captions()[0], "Completed");
+        EXPECT_EQ(texts()[0], f.text);
+        EXPECT_TRUE(window->text_ctrl_config->IsEmpty());
+    }
+
+    // Failing after connecting: the pane stops saying the log is coming, a box says why.
+    fake.misbehave("download_log", Mis::close_without_reply, 1);
+    dialogs->messages.clear();
+    window->on_download_log(click);
+    ASSERT_TRUE(until([&] { return !dialogs->messages.empty(); }));
+    EXPECT_EQ(captions()[0], "Download failed!");
+    EXPECT_TRUE(window->text_ctrl_config->IsEmpty());
+
+    fake.set_listening(Fake::Port::communication, false);
+    dialogs->messages.clear();
+    window->on_download_log(click);
+    ASSERT_TRUE(until([&] { return !dialogs->messages.empty(); }));
+    EXPECT_EQ(captions()[0], "Connection failed");
+    EXPECT_EQ(texts()[0],
+              "No ZeLVO-I detected at 127.0.0.1:" + fake.port_text() +
+                  ". Make sure IP and port are correct and that ZeLVO-I is running at that IP.");
+}
+
+TEST_F(ServiceLinkTest, StatisticsTable) {
+    auto& list = shared_ui::require_window<wxListCtrl>(window, consts::LIST_CTRL_ZLVSTAT);
+    wxCommandEvent click(wxEVT_BUTTON, window->zlvstat_button->GetId());
+    click.SetEventObject(window->zlvstat_button);
+    window->zlvstat_button->ProcessWindowEvent(click);
+    ASSERT_TRUE(
+        until([&] { return list.GetColumnCount() == 2 && window->zlvstat_button->IsEnabled(); }));
+    ASSERT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(list.GetItemText(0, 0), "cpu load");
+    EXPECT_EQ(list.GetItemText(0, 1), "{'min': '0', 'max': '12'}");
+    EXPECT_EQ(list.GetItemText(1, 1), "{}");
+    EXPECT_EQ(list.GetItemText(2, 0), "uptime");
+    EXPECT_EQ(list.GetItemText(2, 1), "12");
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+    list.GetColumn(1, column);
+    EXPECT_EQ(column.GetText(), "Value");
+
+    fake.set_status("download_zlvstat", {"ERROR", std::nullopt}, 1);
+    ovu::ZelvoOv::download_zlvstat(window->shared);
+    ASSERT_TRUE(until([&] { return !dialogs->messages.empty(); }));
+    EXPECT_EQ(captions()[0], "Failed");
+    EXPECT_EQ(texts()[0], "Failed to obtain zlvstat.");
+    EXPECT_EQ(list.GetColumnCount(), 0);
+}
+
+}  // namespace
