@@ -82,6 +82,8 @@ bool overflows(std::string_view body) {
     return first_significant + exponent > 0;
 }
 
+}  // namespace
+
 std::vector<std::string_view> split(std::string_view text, char sep) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -95,8 +97,6 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
         start = pos + 1;
     }
 }
-
-}  // namespace
 
 std::string_view strip_blanks(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vorpel_helpers/toml/document.h"
 
@@ -27,6 +28,9 @@ bool is_decimal_number(std::string_view text);
 // The value of a decimal number; a value beyond the floating-point range reads as infinity
 // (or zero when it is too small).
 std::optional<double> parse_decimal_number(std::string_view text);
+
+// The parts of `text` between the separators, empty ones included ("" gives one empty part).
+std::vector<std::string_view> split(std::string_view text, char sep);
 
 // One or more ASCII digits and nothing else.
 bool is_digits(std::string_view text);

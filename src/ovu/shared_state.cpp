@@ -1,9 +1,6 @@
 #include "ovu/shared_state.h"
 
-#include <climits>
-
 #include "helpers/consts.h"
-#include "helpers/text_forms.h"
 
 namespace ovu {
 
@@ -15,22 +12,17 @@ std::string StatusDict::text(std::string_view key) const {
     if (key == consts::PORT_PIC) return pictures;
     if (key == consts::PORT_COMM) return communication;
     if (key == consts::PIC_TYPE) return pic_type;
-    if (key == consts::STORY) return std::to_string(story);
+    if (key == consts::STORY) return story;
     return {};
 }
 
 bool StatusDict::set_text(std::string_view key, const std::string& value) {
-    if (key == consts::STORY) {
-        const auto number = helpers::text_forms::parse_int(value);
-        if (!number || *number < INT_MIN || *number > INT_MAX) return false;
-        story = static_cast<int>(*number);
-        return true;
-    }
     std::string* field = key == consts::IP          ? &ip
                          : key == consts::PORT_OUT  ? &output
                          : key == consts::PORT_PIC  ? &pictures
                          : key == consts::PORT_COMM ? &communication
                          : key == consts::PIC_TYPE  ? &pic_type
+                         : key == consts::STORY     ? &story
                                                     : nullptr;
     if (field == nullptr) return false;
     *field = value;
@@ -91,6 +83,16 @@ void SharedState::request_stop() {
     }
     stop_wake_.notify_all();
     for (const auto& canceller : alive) canceller->abort();
+}
+
+std::optional<std::vector<std::string>> SharedState::lanes_filter() const {
+    std::lock_guard lock(mutex_);
+    return lanes_filter_;
+}
+
+void SharedState::set_lanes_filter(std::optional<std::vector<std::string>> lanes) {
+    std::lock_guard lock(mutex_);
+    lanes_filter_ = std::move(lanes);
 }
 
 }  // namespace ovu

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,13 +28,13 @@ struct StatusDict {
     std::string pictures = "8171";
     std::string communication = "8173";
     std::string pic_type = "overview";
-    int story = 5;
+    // Photos asked for before and after the best one, as the user typed it.
+    std::string story = "5";
 
     // Text of an entry by its key (IP, PORT_OUT, PORT_PIC, PORT_COMM, PIC_TYPE, STORY); empty
     // for an unknown key.
     std::string text(std::string_view key) const;
-    // Sets a text entry by key; STORY takes a whole number. False for an unknown key or a story
-    // that is not a whole number.
+    // Sets a text entry by key. False for an unknown key.
     bool set_text(std::string_view key, const std::string& value);
     // Copies every entry of the port set.
     void apply_ports(const PortSet& ports);
@@ -85,6 +86,10 @@ class SharedState {
     // One module-log job and one statistics job at a time.
     std::atomic<bool> log_job{false};
     std::atomic<bool> zlvstat_job{false};
+    // The lanes filter of the vehicle list: no value, or the lanes whose vehicles are listed.
+    // It is replaced whole and read as a copy, so the stream thread never sees half a change.
+    std::optional<std::vector<std::string>> lanes_filter() const;
+    void set_lanes_filter(std::optional<std::vector<std::string>> lanes);
 
   private:
     mutable std::mutex mutex_;
@@ -92,6 +97,7 @@ class SharedState {
     std::set<std::string> polled_;
     std::vector<std::weak_ptr<helpers::tcp_client::Canceller>> cancellers_;
     std::condition_variable stop_wake_;
+    std::optional<std::vector<std::string>> lanes_filter_;
 };
 
 }  // namespace ovu

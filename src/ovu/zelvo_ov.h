@@ -34,11 +34,6 @@ using TextTable = helpers::conf::TextTable;
 using TagTable = helpers::vehicle_tags::TagTable;
 using MultiTags = helpers::vehicle_tags::MultiTags;
 
-// The lanes filter of the vehicle list.
-struct LanesFilter {
-    std::vector<std::string> lanes;
-};
-
 class ZelvoOv : public wxFrame {
   public:
     // No parent, the window title and the window name "zelvo_ov" in the program; the other
@@ -71,7 +66,6 @@ class ZelvoOv : public wxFrame {
     const helpers::vehicle_tags::TagNames& tag_names = helpers::vehicle_tags::tag_names();
     // Vehicle id -> tag -> value, for values a selected row needs but has no column for.
     std::map<std::string, std::map<std::string, std::string>> not_shown_dict;
-    std::optional<LanesFilter> filter_dict;
 
     // ------------------------------------------------------------ module registry
     module_registry::Registry registry;

@@ -143,7 +143,7 @@ void setup_status_bar(ZelvoOv& ovu) {
         {"Comm. port: ", status.communication},
         {"Pictures port: ", status.pictures},
         {"Picture type: ", status.pic_type},
-        {"Story: ", std::to_string(status.story)},
+        {"Story: ", status.story},
     };
     int field = 1;
     for (const auto& [prefix, value] : fields) bar->SetStatusText(to_wx(prefix + value), field++);

@@ -13,6 +13,8 @@ int Dialogs::message_box(const wxString& message, const wxString& caption, long 
     return wxMessageBox(message, caption, style, parent);
 }
 
+int Dialogs::show_modal(wxDialog& dialog) { return dialog.ShowModal(); }
+
 bool Dialogs::get_text(const wxString& message, const wxString& caption,
                        const wxString& default_value, wxWindow* parent, wxString& result) {
     wxTextEntryDialog dlg(parent, message, caption, default_value);

@@ -1,6 +1,7 @@
 #pragma once
 // Every modal question, message box, file chooser and program launch goes through this one
 // interface, so tests can answer them without a modal window ever blocking.
+#include <wx/dialog.h>
 #include <wx/string.h>
 #include <wx/window.h>
 
@@ -16,6 +17,8 @@ public:
     // wxMessageBox semantics: returns wxOK, wxYES, wxNO or wxCANCEL.
     virtual int message_box(const wxString& message, const wxString& caption, long style,
                             wxWindow* parent);
+    // Shows a dialog built by the caller modally; returns the id of the button that ended it.
+    virtual int show_modal(wxDialog& dialog);
     // Text entry; returns false when the user cancels.
     virtual bool get_text(const wxString& message, const wxString& caption,
                           const wxString& default_value, wxWindow* parent, wxString& result);

@@ -4,6 +4,7 @@
 #include <wx/window.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     std::vector<Message> messages;           // every message box shown
     std::deque<int> answers;                 // answers to message boxes; default wxOK/wxYES
     std::deque<wxString> texts;              // answers to text entry; empty deque: cancel
+    // Operate a modal dialog (type, pick, press buttons) and return the button that ends it;
+    // empty deque: cancel.
+    std::deque<std::function<int(wxDialog&)>> modal_actions;
+    std::vector<wxString> modal_titles;  // title of every modal dialog shown
     std::deque<wxString> files;              // answers to file/folder choosers; empty: cancel
     std::vector<wxString> launched;          // launch_default calls
     std::vector<std::vector<std::string>> started;  // launch_detached calls
@@ -42,6 +47,13 @@ public:
             return a;
         }
         return (style & wxYES_NO) ? wxYES : wxOK;
+    }
+    int show_modal(wxDialog& dialog) override {
+        modal_titles.push_back(dialog.GetTitle());
+        if (modal_actions.empty()) return wxID_CANCEL;
+        auto action = std::move(modal_actions.front());
+        modal_actions.pop_front();
+        return action(dialog);
     }
     bool get_text(const wxString&, const wxString&, const wxString&, wxWindow*,
                   wxString& result) override {
