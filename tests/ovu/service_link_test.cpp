@@ -603,4 +603,78 @@ TEST_F(ServiceLinkTest, StatisticsTable) {
     EXPECT_EQ(list.GetColumnCount(), 0);
 }
 
+TEST_F(ServiceLinkTest, StatisticsAndLogFailuresTable) {
+    const struct {
+        const char* name;
+        std::function<void(Fake&)> arrange;
+        std::string caption;
+        std::string text;  // start of the box's text
+    } cases[] = {
+        {"refused", [](Fake& f) { f.set_listening(Fake::Port::communication, false); },
+         "Connection failed", "No ZeLVO-I detected at 127.0.0.1:"},
+        {"connect time-out", [](Fake&) {}, "Connection failed",
+         "No ZeLVO-I detected at 127.0.0.1:"},
+        {"stall", [](Fake& f) { f.misbehave("download_zlvstat", Mis::never_answer); }, "Failed",
+         "Failed to obtain zlvstat: timed out"},
+        {"close early", [](Fake& f) { f.misbehave("download_zlvstat", Mis::close_without_reply); },
+         "Failed", "Failed to obtain zlvstat: Document is empty"},
+        {"reset", [](Fake& f) { f.misbehave("download_zlvstat", Mis::reset_before_reply); },
+         "Failed", "Failed to obtain zlvstat: Connection reset by peer"},
+        {"garbage", [](Fake& f) { f.misbehave("download_zlvstat", Mis::garbage); }, "Failed",
+         "Failed to obtain zlvstat: "},
+        {"oversize", [](Fake& f) { f.misbehave("download_zlvstat", Fake::oversize(2 << 20)); },
+         "Failed", "Failed to obtain zlvstat: The reply is larger than"},
+        {"no content", [](Fake& f) { f.set_statistics(""); }, "Failed",
+         "Failed to obtain zlvstat: The reply has no content."},
+        {"report not XML", [](Fake& f) { f.set_statistics("<a>"); }, "Failed",
+         "Failed to obtain zlvstat: "},
+        {"ok",
+         [](Fake& f) {
+             f.set_status("download_zlvstat", {"ok", std::nullopt});
+         },
+         "Failed", "Failed to obtain zlvstat."},
+        {"empty",
+         [](Fake& f) {
+             f.set_status("download_zlvstat", {"", std::nullopt});
+         },
+         "Failed", "Failed to obtain zlvstat."},
+        {"missing",
+         [](Fake& f) {
+             f.set_status("download_zlvstat", {std::nullopt, std::nullopt});
+         },
+         "Failed", "Failed to obtain zlvstat."},
+    };
+    auto& list = shared_ui::require_window<wxListCtrl>(window, consts::LIST_CTRL_ZLVSTAT);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake local;
+        c.arrange(local);
+        const std::string port = std::string(c.name) == "connect time-out"
+                                     ? std::to_string(local.blackhole_port())
+                                     : local.port_text();
+        shared->update_status([&](ovu::StatusDict& s) { s.communication = port; });
+        dialogs->messages.clear();
+        ovu::ZelvoOv::download_zlvstat(shared);
+        ASSERT_TRUE(until([&] { return !dialogs->messages.empty(); }));
+        EXPECT_EQ(captions()[0], c.caption);
+        EXPECT_EQ(texts()[0].rfind(c.text, 0), 0u) << texts()[0];
+        EXPECT_EQ(list.GetColumnCount(), 0);
+    }
+
+    // The module log fails the same ways after connecting: the pane no longer says it waits.
+    add_page("rcv1");
+    fake.misbehave("download_log", Mis::never_answer, 1);
+    shared->update_status([&](ovu::StatusDict& s) { s.communication = fake.port_text(); });
+    dialogs->messages.clear();
+    wxCommandEvent click;
+    window->on_download_log(click);
+    EXPECT_TRUE(until([&] {
+        return window->text_ctrl_config->GetValue() ==
+               "Receiving log data. This may take a minute.";
+    }));
+    ASSERT_TRUE(until([&] { return !dialogs->messages.empty(); }));
+    EXPECT_EQ(texts()[0], "The module log could not be downloaded: timed out");
+    EXPECT_TRUE(window->text_ctrl_config->IsEmpty());
+}
+
 }  // namespace
