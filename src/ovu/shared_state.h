@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -91,6 +92,17 @@ class SharedState {
     std::optional<std::vector<std::string>> lanes_filter() const;
     void set_lanes_filter(std::optional<std::vector<std::string>> lanes);
 
+    // ------------------------------------------------------------ live monitoring
+    // The site name of the last vehicle document shown; none before the first.
+    std::optional<std::string> vehicle_site() const;
+    void set_vehicle_site(std::string site);
+    // Distance offsets of the photos of a vehicle, by vehicle id (time stamp and lane).
+    std::optional<std::map<int, double>> offsets_of(const std::string& vehicle_id) const;
+    void set_offsets(const std::string& vehicle_id, std::map<int, double> offsets);
+    // Time limits of a picture try; tests shorten them.
+    std::chrono::milliseconds picture_timeout{5000};
+    std::chrono::milliseconds picture_pause{500};
+
   private:
     mutable std::mutex mutex_;
     StatusDict status_;
@@ -98,6 +110,8 @@ class SharedState {
     std::vector<std::weak_ptr<helpers::tcp_client::Canceller>> cancellers_;
     std::condition_variable stop_wake_;
     std::optional<std::vector<std::string>> lanes_filter_;
+    std::optional<std::string> vehicle_site_;
+    std::map<std::string, std::map<int, double>> global_offsets_;
 };
 
 }  // namespace ovu

@@ -52,7 +52,14 @@ void setup_menu(ZelvoOv& ovu) {
         ovu.shared->update_status([&](StatusDict& status) { status.apply_ports(ovu.gv3_ports); });
 }
 
-void setup_bindings(ZelvoOv& ovu) { ovu.Bind(wxEVT_CLOSE_WINDOW, &ZelvoOv::on_close, &ovu); }
+void setup_bindings(ZelvoOv& ovu) {
+    ovu.Bind(wxEVT_CLOSE_WINDOW, &ZelvoOv::on_close, &ovu);
+    auto& monitoring = named(&ovu, consts::PANE_MONITOR);
+    named(&monitoring, consts::BTN_MONITOR)
+        .Bind(wxEVT_TOGGLEBUTTON, &ZelvoOv::on_toggle_monitor, &ovu);
+    named(&monitoring, consts::LIST_CTRL)
+        .Bind(wxEVT_LIST_ITEM_SELECTED, &ZelvoOv::on_list_ctrl_vehicles_select, &ovu);
+}
 
 void do_layout(ZelvoOv& ovu, wxSplitterWindow* split_h, wxSplitterWindow* split_v) {
     // Monitoring: toggle and vehicle list above, photo and schematic panes below.
@@ -151,10 +158,6 @@ void setup_status_bar(ZelvoOv& ovu) {
 }
 
 void init_shape_canvas() {}
-
-void ZelvoOv::open_lane(wxCommandEvent&) {
-    vorpel_helpers::log::get_logger().info("Opening a vehicle's camera lane is not available yet.");
-}
 
 void ZelvoOv::rename_module(wxMouseEvent& event) { event.Skip(); }
 
