@@ -101,7 +101,14 @@ void run() {
     long next_report = 10000;
     bool older_selected = false;
     while (list.rows() < VEHICLES && Clock::now() - started < std::chrono::minutes(5)) {
+        const auto before = Clock::now();
+        const long rows_before = list.rows();
         pump();
+        const double took =
+            std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+        if (took > 100)
+            std::printf("slow pump: %.0f ms at %ld rows (selected %ld)\n", took, rows_before,
+                        list.selected_row());
         if (!older_selected && list.rows() >= VEHICLES / 2) {
             list.select(10);
             older_selected = true;

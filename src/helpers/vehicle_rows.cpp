@@ -2,44 +2,70 @@
 
 namespace helpers::vehicle_rows {
 
-namespace {
-const std::string EMPTY;
+std::string RowStore::pack(std::string_view id, const std::vector<std::string>& cells) {
+    std::size_t length = id.size() + 1;
+    for (const auto& cell : cells) length += cell.size() + 1;
+    std::string packed;
+    packed.reserve(length);
+    packed.append(id);
+    packed.push_back('\0');
+    for (const auto& cell : cells) {
+        packed.append(cell);
+        packed.push_back('\0');
+    }
+    return packed;
 }
 
-const RowStore::Row* RowStore::at(std::size_t row) const {
+// Field 0 is the id, field c + 1 the cell of column c.
+std::vector<std::string> RowStore::unpack(std::string_view packed) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    while (from < packed.size()) {
+        const std::size_t end = packed.find('\0', from);
+        fields.emplace_back(packed.substr(from, end - from));
+        from = end + 1;
+    }
+    return fields;
+}
+
+const std::string* RowStore::at(std::size_t row) const {
     return row < rows_.size() ? &rows_[rows_.size() - 1 - row] : nullptr;
 }
 
-RowStore::Row* RowStore::at(std::size_t row) {
-    return row < rows_.size() ? &rows_[rows_.size() - 1 - row] : nullptr;
+void RowStore::insert_top(std::string_view vehicle_id, const std::vector<std::string>& cells) {
+    rows_.push_back(pack(vehicle_id, cells));
 }
-
-void RowStore::insert_top(std::string vehicle_id) { rows_.push_back({std::move(vehicle_id), {}}); }
 
 std::string_view RowStore::cell(std::size_t row, std::size_t column) const {
-    const Row* r = at(row);
-    if (r == nullptr || column >= r->cells.size()) return {};
-    return r->cells[column];
-}
-
-void RowStore::set_cell(std::size_t row, std::size_t column, std::string text) {
-    Row* r = at(row);
-    if (r == nullptr) return;
-    if (column >= r->cells.size()) {
-        if (text.empty()) return;
-        r->cells.resize(column + 1);
+    const std::string* packed = at(row);
+    if (packed == nullptr) return {};
+    std::size_t from = packed->find('\0') + 1;  // past the id
+    for (std::size_t c = 0; c < column; ++c) {
+        if (from >= packed->size()) return {};
+        from = packed->find('\0', from) + 1;
     }
-    r->cells[column] = std::move(text);
-    r->cells.shrink_to_fit();
+    if (from >= packed->size()) return {};
+    return std::string_view(*packed).substr(from, packed->find('\0', from) - from);
 }
 
-const std::string& RowStore::vehicle_id(std::size_t row) const {
-    const Row* r = at(row);
-    return r != nullptr ? r->id : EMPTY;
+void RowStore::set_cell(std::size_t row, std::size_t column, std::string_view text) {
+    if (row >= rows_.size()) return;
+    std::string& packed = rows_[rows_.size() - 1 - row];
+    std::vector<std::string> fields = unpack(packed);
+    if (column + 1 >= fields.size()) {
+        if (text.empty()) return;
+        fields.resize(column + 2);
+    }
+    fields[column + 1] = std::string(text);
+    const std::string id = fields.front();
+    fields.erase(fields.begin());
+    packed = pack(id, fields);
 }
 
-void RowStore::set_vehicle_id(std::size_t row, std::string id) {
-    if (Row* r = at(row)) r->id = std::move(id);
+std::string_view RowStore::vehicle_id(std::size_t row) const {
+    const std::string* packed = at(row);
+    if (packed == nullptr) return {};
+    return std::string_view(*packed).substr(0, packed->find('\0'));
 }
 
 void RowStore::clear() {

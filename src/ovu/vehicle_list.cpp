@@ -9,10 +9,20 @@ VehicleList::VehicleList(wxWindow* parent, const wxString& name)
                  wxLC_HRULES | wxLC_REPORT | wxLC_VRULES | wxLC_SINGLE_SEL | wxLC_VIRTUAL,
                  wxDefaultValidator, name) {
     Bind(wxEVT_LIST_DELETE_ALL_ITEMS, &VehicleList::on_delete_all, this);
+    later_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (auto job = std::move(later_job_)) job();
+    });
+}
+
+void VehicleList::run_later(int milliseconds, std::function<void()> job) {
+    later_job_ = std::move(job);
+    later_.StartOnce(milliseconds);
 }
 
 // The base class empties the control after the store is gone: no handler may run then.
 VehicleList::~VehicleList() {
+    later_.Stop();
     Unbind(wxEVT_LIST_DELETE_ALL_ITEMS, &VehicleList::on_delete_all, this);
 }
 
@@ -21,10 +31,12 @@ void VehicleList::on_delete_all(wxListEvent& event) {
     event.Skip();
 }
 
-void VehicleList::insert_top(std::string vehicle_id) { store_.insert_top(std::move(vehicle_id)); }
+void VehicleList::insert_top(const std::string& vehicle_id, const std::vector<std::string>& cells) {
+    store_.insert_top(vehicle_id, cells);
+}
 
-void VehicleList::set_cell(long row, long column, std::string text) {
-    if (row >= 0 && column >= 0) store_.set_cell(row, column, std::move(text));
+void VehicleList::set_cell(long row, long column, const std::string& text) {
+    if (row >= 0 && column >= 0) store_.set_cell(row, column, text);
 }
 
 std::string VehicleList::cell(long row, long column) const {
@@ -32,9 +44,8 @@ std::string VehicleList::cell(long row, long column) const {
     return std::string(store_.cell(row, column));
 }
 
-const std::string& VehicleList::vehicle_id(long row) const {
-    static const std::string none;
-    return row < 0 ? none : store_.vehicle_id(row);
+std::string VehicleList::vehicle_id(long row) const {
+    return row < 0 ? std::string() : std::string(store_.vehicle_id(row));
 }
 
 void VehicleList::publish(long inserted, std::optional<long> select_row) {

@@ -4,7 +4,9 @@
 // vehicles would take hundreds of megabytes, so the control only asks for the texts it draws.
 // Rows count from the newest (row 0), as the user sees them.
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,10 +22,10 @@ class VehicleList : public wxListCtrl {
 
     // ------------------------------------------------------------ rows
     // A new row 0 in the store; it shows after publish().
-    void insert_top(std::string vehicle_id = {});
-    void set_cell(long row, long column, std::string text);
+    void insert_top(const std::string& vehicle_id = {}, const std::vector<std::string>& cells = {});
+    void set_cell(long row, long column, const std::string& text);
     std::string cell(long row, long column) const;
-    const std::string& vehicle_id(long row) const;
+    std::string vehicle_id(long row) const;
     // Shows the rows inserted since the last publish. Without `select_row` the selection moves
     // down with its row quietly (no selection event); with it that row is selected, with its
     // events.
@@ -39,6 +41,10 @@ class VehicleList : public wxListCtrl {
     // True while the list moves its own selection; selection handlers ignore such events.
     bool moving_selection() const { return moving_; }
 
+    // Runs `job` on the GUI thread after `milliseconds`, once other events have had their turn;
+    // never after the list is gone. A later call replaces a job not yet run.
+    void run_later(int milliseconds, std::function<void()> job);
+
   protected:
     wxString OnGetItemText(long item, long column) const override;
 
@@ -48,6 +54,8 @@ class VehicleList : public wxListCtrl {
 
     helpers::vehicle_rows::RowStore store_;
     bool moving_ = false;
+    wxTimer later_;
+    std::function<void()> later_job_;
 };
 
 }  // namespace ovu

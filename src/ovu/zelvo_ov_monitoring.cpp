@@ -43,6 +43,7 @@ constexpr char START_LABEL[] = "Start Monitoring";
 constexpr char STOP_LABEL[] = "Stop Monitoring";
 constexpr std::size_t QUEUE_CAPACITY = 256;
 constexpr auto SLICE = std::chrono::milliseconds(50);
+constexpr int PAUSE_BETWEEN_SLICES = 5;  // ms
 constexpr std::size_t LOGGED_BYTES = 200;
 
 // One document of the stream on its way to the GUI thread.
@@ -178,6 +179,7 @@ void drain(ZelvoOv& ovu, const std::shared_ptr<DocumentQueue>& queue, const std:
     const long old_selected = list->selected_row();
     long selected = old_selected;
     long inserted = 0;
+    std::vector<std::string> cells;
     while (std::chrono::steady_clock::now() - started < SLICE) {
         std::optional<QueuedDocument> doc = queue->pop();
         if (!doc) break;
@@ -185,12 +187,12 @@ void drain(ZelvoOv& ovu, const std::shared_ptr<DocumentQueue>& queue, const std:
         if (doc->site) ovu.shared->set_vehicle_site(*doc->site);
         for (const auto& vehicle : doc->vehicles) {
             const std::string id = comm::vehicle_id(vehicle);
-            list->insert_top(id);
+            cells.clear();
+            for (const auto& column : columns)
+                cells.push_back(comm::cell_text(vehicle, column, cell_log));
+            list->insert_top(id, cells);
             ++inserted;
             if (selected >= 0) ++selected;
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                list->set_cell(0, static_cast<long>(i),
-                               comm::cell_text(vehicle, columns[i], cell_log));
             ovu.not_shown_dict[id] = not_shown_entry(ovu, vehicle, missing);
         }
         // The newest row is followed: a first row, or the selection on the row just below.
@@ -200,7 +202,9 @@ void drain(ZelvoOv& ovu, const std::shared_ptr<DocumentQueue>& queue, const std:
         selected >= 0 && selected != (old_selected < 0 ? -1 : old_selected + inserted);
     if (inserted > 0 || moved)
         list->publish(inserted, moved ? std::optional<long>(selected) : std::nullopt);
-    if (std::chrono::steady_clock::now() - started >= SLICE) post_drain(queue, host);
+    // More waits: let input, painting and timers run before the next slice.
+    if (std::chrono::steady_clock::now() - started >= SLICE)
+        list->run_later(PAUSE_BETWEEN_SLICES, [queue, host] { post_drain(queue, host); });
 }
 
 // ------------------------------------------------------------------ the thread

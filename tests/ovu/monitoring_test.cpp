@@ -187,6 +187,55 @@ TEST_F(MonitoringTest, RowsInChosenUnitsNewestOnTopFollowedWithPhotosAndSchemati
     }));
 }
 
+TEST_F(MonitoringTest, BrokenStreamPartsAreDroppedAndMonitoringGoesOn) {
+    const std::string no_lane =
+        "<zld v=\"1\"><site><name>S2</name><vehicles><vehicle><anpr><lp>X</lp></anpr></vehicle>"
+        "</vehicles></site></zld>";
+    const std::string not_utf8 = Fake::vehicle_document(TS1, "1", "S\xff");
+    const std::string no_site = "<zld v=\"1\"><site><vehicles><vehicle><wim><ts>" +
+                                std::string(TS2) +
+                                "</ts><lane>1</lane></wim></vehicle></vehicles></site></zld>";
+    fake.set_output_script({{"junk</zld><?xml version='1.0'?>", 0ms},
+                            {no_lane, 0ms},
+                            {not_utf8, 0ms},
+                            {"<zld v=\"1\"><a></zld>", 0ms},
+                            {"<zl", 50ms},
+                            {"d v=\"1\"><site><name>S1</name></site></zld>", 0ms},
+                            {no_site, 0ms}});
+    click_toggle(true);
+    ASSERT_TRUE(until([&] { return list().rows() == 1; }));
+    EXPECT_EQ(cell(0, "wim-ts"), TS2);
+    EXPECT_EQ(shared->vehicle_site(), "S1");  // the site of the last document that had one
+    EXPECT_GE(logged("Could not extract lane number from"), 0);
+    EXPECT_GE(logged("A vehicle without wim-ts or wim-lane was skipped."), 0);
+    EXPECT_GE(logged("The vehicle document has no site/name"), 0);
+    int parse_errors = 0;
+    for (const auto& record : capture->records)
+        parse_errors += record.message.starts_with("An error has occurred while parsing vehicle");
+    EXPECT_EQ(parse_errors, 3);  // the leftover end marker, the bytes not UTF-8, the bad XML
+    EXPECT_TRUE(toggle().GetValue());
+}
+
+TEST_F(MonitoringTest, ColumnLookupsAndTags) {
+    const auto tags = window->get_lctrl_column_names();
+    EXPECT_NE(std::find(tags.begin(), tags.end(), "wim-v"), tags.end());
+    EXPECT_NE(std::find(tags.begin(), tags.end(), "axle 1 weight"), tags.end());
+    list().insert_top();
+    list().publish(1, std::nullopt);
+    EXPECT_EQ(window->get_value_from_lctrl("wim-v", 0), std::nullopt);
+    EXPECT_GE(logged("Value wim-v was not found for row 0."), 0);
+    EXPECT_EQ(window->get_value_from_lctrl("velocity", 0), "");
+    const std::pair<const char*, const char*> tag_cases[] = {
+        {"velocity", "wim-v"}, {"trace", "wim-trace"}, {"wim-v", "velocity"}};
+    for (const auto& [title, tag] : tag_cases) EXPECT_EQ(window->get_tag(title, "wim"), tag);
+    const std::pair<const char*, const char*> base_cases[] = {{"velocity", "v"},
+                                                              {"num-of-axles", "naxles"},
+                                                              {"wim-trace", "trace"},
+                                                              {"a-b-c", "b"},
+                                                              {"axle 1 weight", "axle 1 weight"}};
+    for (const auto& [title, base] : base_cases) EXPECT_EQ(window->get_base_tag(title), base);
+}
+
 TEST_F(MonitoringTest, AnOlderSelectedRowStaysSelected) {
     fake.set_output_script({{Fake::vehicle_document(TS1, "1", "S1", wim("10")), 300ms},
                             {Fake::vehicle_document(TS2, "1", "S1", wim("10")), 300ms},
@@ -363,6 +412,11 @@ TEST_F(MonitoringTest, DISABLED_MonitoringPageScreenshot) {
                             {Fake::vehicle_document(TS2, "3", "S1", trucks[1]), 200ms},
                             {Fake::vehicle_document(TS3, "2", "S1", trucks[2]), 0ms}});
     window->SetSize(1400, 900);
+    // The layout of the menus issue builds the viewer; until then the test does.
+    auto* photo_pane = shared_ui::find_window_by_name(window, consts::PANE_MONITOR_PHOTO);
+    vehicle_photos::vehicle_image::make_vehicle_image(photo_pane);
+    photo_pane->SetMinSize(wxSize(700, 500));
+    window->Layout();
     window->Show();
     click_toggle(true);
     ASSERT_TRUE(until([&] { return fs::exists(cached(TS3, "2", "p00")); }));
