@@ -107,6 +107,8 @@ class ZelvoOv : public wxFrame {
     // ------------------------------------------------------------ service link commands
     // Builders and readers of the configuration documents used by upload and download.
     ConfigDocuments documents = default_config_documents();
+    // The command-line log level (args().debug); DEBUG makes the download dump form-4 replies.
+    int command_line_level;
     void on_upload();
     void on_download();
     // `msg` is "i_reset" or "reboot".

@@ -312,7 +312,7 @@ void ZelvoOv::load_download(const xml::Element& root) {
         replaced = documents.parse_toml(conf);
     } else {
         if (level != nullptr) level->Disable();
-        if (args().debug == log::DEBUG) write_conf_dump(conf);
+        if (command_line_level == log::DEBUG) write_conf_dump(conf);
         replaced = documents.parse_xml(conf);
     }
     if (replaced) box("Download complete!", "Success!", wxOK | wxCENTRE);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "helpers/consts.h"
+#include "ovu/main_script.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/strings.h"
@@ -35,7 +36,8 @@ std::optional<std::string> general_entry(const conf::SettingsDocument& doc, cons
 }  // namespace
 
 ZelvoOv::ZelvoOv(wxWindow* parent, const wxString& title, const wxString& name, const wxPoint& pos,
-                 long style) {
+                 long style)
+    : command_line_level(args().debug) {
     init_state();
     create_window(parent, title, name, pos, style);
 }

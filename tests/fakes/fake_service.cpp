@@ -164,12 +164,12 @@ FakeService::~FakeService() {
         if (listener->thread.joinable()) listener->thread.join();
         if (listener->fd >= 0) ::close(listener->fd);
     }
-    std::vector<std::thread> threads;
+    std::vector<Worker> threads;
     {
         std::lock_guard lock(threads_mutex_);
         threads.swap(threads_);
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& worker : threads) worker.thread.join();
     for (int fd : blackhole_clients_) ::close(fd);
     if (blackhole_fd_ >= 0) ::close(blackhole_fd_);
 }
@@ -216,7 +216,17 @@ void FakeService::accept_loop(Listener& listener) {
         const int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
         std::lock_guard lock(threads_mutex_);
-        threads_.emplace_back([this, fd, port = listener.port] { serve(fd, port); });
+        std::erase_if(threads_, [](Worker& w) {
+            if (!*w.done) return false;
+            w.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        threads_.push_back({std::thread([this, fd, port = listener.port, done] {
+                                serve(fd, port);
+                                *done = true;
+                            }),
+                            done});
     }
 }
 

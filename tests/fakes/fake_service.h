@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -210,8 +211,14 @@ class FakeService {
     PictureReplier picture_replier_;
 
     std::atomic<bool> stopping_{false};
+    // A thread per connection; finished ones are joined as new ones start, so a long run of
+    // the program does not pile them up.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
     std::mutex threads_mutex_;
-    std::vector<std::thread> threads_;
+    std::vector<Worker> threads_;
 };
 
 // Base64 of bytes (the fake's replies carry logs and reports so).

@@ -20,6 +20,17 @@ TEST(AtomicFile, ReplacesContentKeepsModeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST(AtomicFile, AGivenModeReplacesTheOldFilesMode) {
+    ovu_test::TempDir dir;
+    const fs::path file = dir / "i_conf.xml";
+    replace_file(file, "secret", 0600);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(file, fs::perms::all);
+    replace_file(file, "secret again", 0600);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ovu_test::read_file(file), "secret again");
+}
+
 TEST(AtomicFile, WritesThroughALinkAndCreatesAMissingFile) {
     ovu_test::TempDir dir;
     ovu_test::write_file(dir / "real", "x");

@@ -226,6 +226,19 @@ TEST_F(Exchange, DocumentReadEndsWithoutTheServiceClosing) {
     EXPECT_FALSE(fake.connections_of(CMD_CONF_REQUEST)[0].client_done);
 }
 
+TEST_F(Exchange, DocumentCutInsideACharacterReadsWhole) {
+    fake.set_confs({{"global", "site = \"Z\xC3\xBCrich\"\n"}});
+    const std::string request = form_message({}, CMD_CONF_REQUEST);
+    const std::string reply = fake.reply_for(request);
+    const std::size_t inside = reply.find('\xC3') + 1;
+    fake.misbehave(CMD_CONF_REQUEST, Fake::pieces({inside, 1}, 100ms), 1);
+    helpers::tcp_client::TcpClient client;
+    client.connect("127.0.0.1", fake.port_text(), 2s);
+    client.send_all(request, 2s);
+    const auto tree = read_document(client, 2s);
+    EXPECT_EQ(tree.root().find(R_CONF).findtext("global"), "site = \"Z\xC3\xBCrich\"\n");
+}
+
 TEST_F(Exchange, DocumentReadFailsOnEarlyCloseStallAndEndlessData) {
     const auto attempt = [&](Fake::Rule rule, std::size_t cap = MAX_REPLY_BYTES) {
         fake.misbehave(CMD_CONF_REQUEST, rule, 1);

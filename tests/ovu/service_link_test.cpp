@@ -140,6 +140,16 @@ TEST_F(ServiceLinkTest, PollDrivesLedTitleButtonToggleAndSound) {
     EXPECT_EQ(sounds, 2);
 }
 
+TEST_F(ServiceLinkTest, PollWithoutTheMakeCustomButtonFailsItsCycle) {
+    make_custom()->Destroy();
+    ovu::start_i_alive(*window);
+    EXPECT_TRUE(until(
+        [&] { return logged("Stopping ... The button \"Make custom\" does not exist.") >= 0; }));
+    EXPECT_TRUE(until([&] { return led() == led_width(consts::LED_RED); }));
+    EXPECT_FALSE(shared->alive);
+    EXPECT_EQ(sounds, 0);
+}
+
 TEST_F(ServiceLinkTest, OnePollPerAddressAndTheOldOneEnds) {
     start_alive();
     const auto polls = [] {
@@ -335,6 +345,30 @@ TEST_F(ServiceLinkTest, UploadFailuresKeepWhatWasNotSent) {
               "Upload failed because of a problem with connection. Consult ovu.log for details.");
     EXPECT_EQ(window->deleted_modules.size(), 1u);
 
+    // A connection that times out is not a refusal: the general failure, deletions kept.
+    window->documents.create_toml = [] { return sample_set(); };
+    shared->update_status(
+        [&](ovu::StatusDict& s) { s.communication = std::to_string(fake.blackhole_port()); });
+    window->on_upload();
+    EXPECT_EQ(texts().back(),
+              "Upload failed because of a problem with connection. Consult ovu.log for details.");
+    EXPECT_EQ(window->deleted_modules.size(), 1u);
+    EXPECT_TRUE(window->shared->alive);
+
+    // Form 4, refused: its own text, the toggle stays as it was.
+    config::zelvo_i_version = 4;
+    window->documents.create_xml = [](bool) -> std::optional<xml::ElementTree> {
+        return xml::ElementTree::parse_text("<conf><update_channel>x</update_channel></conf>");
+    };
+    fake.set_listening(Fake::Port::communication, false);
+    shared->update_status([&](ovu::StatusDict& s) { s.communication = fake.port_text(); });
+    toggle().Enable();
+    window->on_upload();
+    EXPECT_EQ(texts().back(),
+              "Upload failed because of a problem with connection. Consult ovu's log for details.");
+    EXPECT_GE(logged("on_upload: Connection refused"), 0);
+    EXPECT_TRUE(toggle().IsEnabled());
+
     // Form 4 without the configuration documents: the general form-4 failure.
     config::zelvo_i_version = 4;
     window->documents = ovu::default_config_documents();
@@ -414,6 +448,29 @@ TEST_F(ServiceLinkTest, DownloadOutcomesTable) {
         EXPECT_EQ(loads, c.caption == "Success!" ? 1 : 0);
         dialogs->messages.clear();
     }
+}
+
+TEST_F(ServiceLinkTest, FormFourDownloadDumpsTheReplyOnlyAtDebugLevel) {
+    TempDir work;
+    ScopedCwd cwd(work.path());
+    fake.set_form(4);
+    window->documents.parse_xml = [&](const xml::Element&) {
+        // The dump is written before the pages are rebuilt.
+        EXPECT_EQ(std::filesystem::exists(work / "i_conf.xml"), window->command_line_level == 10);
+        return true;
+    };
+    window->shared->alive = true;
+    window->on_download();
+    EXPECT_FALSE(std::filesystem::exists(work / "i_conf.xml"));
+
+    window->command_line_level = 10;
+    write_file(work / "i_conf.xml", "older");
+    window->on_download();
+    const std::string dump = read_file(work / "i_conf.xml");
+    EXPECT_EQ(dump.rfind("<conf><sites_path>C:\\sites</sites_path>", 0), 0u) << dump.substr(0, 80);
+    EXPECT_EQ(dump.find('\n'), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(work / "i_conf.xml").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(ServiceLinkTest, DownloadNeedsAliveAndReportsOnlyReplacedPages) {
@@ -521,6 +578,14 @@ TEST_F(ServiceLinkTest, HysteresisShutdown) {
     EXPECT_EQ(captions().back(), "Failure!");
     EXPECT_EQ(texts().back(), "Could not send command. Please try again.");
     EXPECT_GE(logged("Could not send hysteresis shutdown command: Connection refused"), 0);
+
+    // An address that does not answer at all: the same box after the time-out.
+    shared->update_status(
+        [&](ovu::StatusDict& st) { st.communication = std::to_string(fake.blackhole_port()); });
+    dialogs->texts.push_back("REBOOT");
+    window->on_shutdown_hist();
+    EXPECT_EQ(texts().back(), "Could not send command. Please try again.");
+    EXPECT_GE(logged("Could not send hysteresis shutdown command: timed out"), 0);
 }
 
 // ------------------------------------------------------------------ module log, statistics
@@ -601,6 +666,18 @@ TEST_F(ServiceLinkTest, StatisticsTable) {
     EXPECT_EQ(captions()[0], "Failed");
     EXPECT_EQ(texts()[0], "Failed to obtain zlvstat.");
     EXPECT_EQ(list.GetColumnCount(), 0);
+}
+
+TEST_F(ServiceLinkTest, OneStatisticsJobAtATime) {
+    fake.misbehave("download_zlvstat", Mis::never_answer, 1);
+    wxCommandEvent click(wxEVT_BUTTON, window->zlvstat_button->GetId());
+    click.SetEventObject(window->zlvstat_button);
+    window->zlvstat_button->ProcessWindowEvent(click);
+    EXPECT_FALSE(window->zlvstat_button->IsEnabled());
+    window->zlvstat_button->ProcessWindowEvent(click);  // refused while the first one waits
+    ASSERT_TRUE(until([&] { return window->zlvstat_button->IsEnabled(); }));
+    pump_events();
+    EXPECT_EQ(captions(), std::vector<wxString>{"Failed"});  // one job, one answer
 }
 
 TEST_F(ServiceLinkTest, StatisticsAndLogFailuresTable) {
