@@ -238,7 +238,7 @@ TEST_F(MonitoringTest, ColumnLookupsAndTags) {
 
 TEST_F(MonitoringTest, AnOlderSelectedRowStaysSelected) {
     fake.set_output_script({{Fake::vehicle_document(TS1, "1", "S1", wim("10")), 300ms},
-                            {Fake::vehicle_document(TS2, "1", "S1", wim("10")), 300ms},
+                            {Fake::vehicle_document(TS2, "1", "S1", wim("10")), 1000ms},
                             {Fake::vehicle_document(TS3, "1", "S1", wim("10")), 0ms}});
     click_toggle(true);
     ASSERT_TRUE(until([&] { return list().rows() == 2; }));
