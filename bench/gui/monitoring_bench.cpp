@@ -86,6 +86,10 @@ void run() {
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         const auto now = Clock::now();
         longest = std::max(longest, now - last_tick);
+        if (now - last_tick > std::chrono::milliseconds(150))
+            std::printf("timer gap: %.0f ms at %ld rows (selected %ld)\n",
+                        std::chrono::duration<double, std::milli>(now - last_tick).count(),
+                        list.rows(), list.selected_row());
         last_tick = now;
     });
     const double rss_before = rss_mb();

@@ -57,18 +57,31 @@ struct QueuedDocument {
 // memory.
 class DocumentQueue {
   public:
-    // Waits while full; false when `give_up` turns true meanwhile. `was_empty` tells the caller
-    // to wake the GUI thread.
+    // Waits while full; false when `give_up` turns true meanwhile. `was_empty` (no drain was
+    // scheduled) tells the caller to wake the GUI thread.
     bool push(QueuedDocument doc, bool& was_empty, const std::function<bool()>& give_up) {
         std::unique_lock lock(mutex_);
         while (items_.size() >= QUEUE_CAPACITY) {
             if (give_up()) return false;
             room_.wait_for(lock, std::chrono::milliseconds(50));
         }
-        was_empty = items_.empty();
         items_.push_back(std::move(doc));
+        // One drain at a time is scheduled on the GUI thread; it reschedules itself while
+        // documents wait.
+        was_empty = !scheduled_;
+        scheduled_ = true;
         return true;
     }
+    // After a slice: true when documents wait (the drain stays scheduled), false when the
+    // queue is empty (the next push schedules a new drain). Decided under the lock, so no push
+    // goes unnoticed.
+    bool keep_scheduled() {
+        std::lock_guard lock(mutex_);
+        if (items_.empty()) scheduled_ = false;
+        return scheduled_;
+    }
+    // GUI thread only: when the last slice ended.
+    std::chrono::steady_clock::time_point last_slice{};
     std::optional<QueuedDocument> pop() {
         std::lock_guard lock(mutex_);
         if (items_.empty()) return std::nullopt;
@@ -82,6 +95,7 @@ class DocumentQueue {
     std::mutex mutex_;
     std::condition_variable room_;
     std::deque<QueuedDocument> items_;
+    bool scheduled_ = false;
 };
 
 std::string id_text(std::uint64_t id) { return id == 0 ? "None" : std::to_string(id); }
@@ -136,6 +150,15 @@ void orderly_widgets(ZelvoOv& ovu, std::uint64_t id) {
 
 void drain(ZelvoOv& ovu, const std::shared_ptr<DocumentQueue>& queue, const std::string& host);
 
+// The next slice after a pause, on a timer of the list (so never after the list is gone).
+void drain_later(VehicleList& list, std::shared_ptr<DocumentQueue> queue, std::string host) {
+    list.run_later(PAUSE_BETWEEN_SLICES,
+                   [list = &list, queue = std::move(queue), host = std::move(host)] {
+                       if (auto* ovu = dynamic_cast<ZelvoOv*>(wxGetTopLevelParent(list)))
+                           drain(*ovu, queue, host);
+                   });
+}
+
 void post_drain(std::shared_ptr<DocumentQueue> queue, std::string host) {
     shared_ui::gui_post::post_to_frame(
         [queue = std::move(queue), host = std::move(host)](wxWindow& frame) {
@@ -163,6 +186,12 @@ void drain(ZelvoOv& ovu, const std::shared_ptr<DocumentQueue>& queue, const std:
     log::Logger& logger = monitor_logger(host);
     if (list == nullptr) return;
     const auto started = std::chrono::steady_clock::now();
+    // Slices stay apart, so input, painting and timers run between them however fast the
+    // stream is.
+    if (started - queue->last_slice < std::chrono::milliseconds(PAUSE_BETWEEN_SLICES)) {
+        drain_later(*list, queue, host);
+        return;
+    }
 
     std::vector<comm::ColumnSpec> columns;
     for (const auto& title : list->column_titles())
@@ -202,9 +231,8 @@ void drain(ZelvoOv& ovu, const std::shared_ptr<DocumentQueue>& queue, const std:
         selected >= 0 && selected != (old_selected < 0 ? -1 : old_selected + inserted);
     if (inserted > 0 || moved)
         list->publish(inserted, moved ? std::optional<long>(selected) : std::nullopt);
-    // More waits: let input, painting and timers run before the next slice.
-    if (std::chrono::steady_clock::now() - started >= SLICE)
-        list->run_later(PAUSE_BETWEEN_SLICES, [queue, host] { post_drain(queue, host); });
+    queue->last_slice = std::chrono::steady_clock::now();
+    if (queue->keep_scheduled()) drain_later(*list, queue, host);
 }
 
 // ------------------------------------------------------------------ the thread
