@@ -64,10 +64,10 @@ void BM_RawParse(benchmark::State& state) {
 
 void BM_ClientPath(benchmark::State& state) {
     const auto multi = helpers::vehicle_tags::default_multi_tags();
-    std::vector<comm::ColumnSpec> columns;
+    std::vector<comm::ColumnPlan> columns;
     for (const auto& title :
          helpers::vehicle_tags::column_titles(helpers::vehicle_tags::default_all_tags(), multi))
-        columns.push_back(comm::column_spec(title, helpers::vehicle_tags::tag_names(), multi,
+        columns.push_back(comm::column_plan(title, helpers::vehicle_tags::tag_names(), multi,
                                             {{"weight", "t"}, {"velocity", "km/h"}}));
     const comm::CellLog quiet = [](int, const std::string&) {};
     const std::string& text = stream();

@@ -223,20 +223,20 @@ StreamDocument read_stream_document(std::string_view text) {
 
 // ------------------------------------------------------------ cells
 
-ColumnSpec column_spec(const std::string& title, const vehicle_tags::TagNames& names,
+ColumnPlan column_plan(const std::string& title, const vehicle_tags::TagNames& names,
                        const vehicle_tags::MultiTags& multi, const UnitTable& units) {
-    ColumnSpec spec;
-    spec.title = title;
-    spec.tag = vehicle_tags::header_to_tag(title, names);
-    spec.multi = vehicle_tags::lookup(multi, spec.tag) != nullptr;
-    if (spec.multi) {
+    ColumnPlan plan;
+    plan.title = title;
+    plan.tag = vehicle_tags::header_to_tag(title, names);
+    plan.multi = vehicle_tags::lookup(multi, plan.tag) != nullptr;
+    if (plan.multi) {
         if (const auto number = first_number(title))
-            spec.index = *number == 0 ? ~std::size_t{0} : static_cast<std::size_t>(*number - 1);
+            plan.index = *number == 0 ? ~std::size_t{0} : static_cast<std::size_t>(*number - 1);
     }
-    if (const auto quantity = consts::unit_quantity(spec.tag))
+    if (const auto quantity = consts::unit_quantity(plan.tag))
         if (const std::string* unit = vehicle_tags::lookup(units, *quantity))
-            spec.factor = consts::unit_factor(*unit);
-    return spec;
+            plan.factor = consts::unit_factor(*unit);
+    return plan;
 }
 
 std::optional<std::string> convert_value(std::string_view text, double factor) {
@@ -247,7 +247,7 @@ std::optional<std::string> convert_value(std::string_view text, double factor) {
 
 namespace {
 
-std::string converted_or_kept(const std::string& text, const ColumnSpec& column,
+std::string converted_or_kept(const std::string& text, const ColumnPlan& column,
                               const CellLog& log) {
     if (!column.factor) return text;
     if (auto converted = convert_value(text, *column.factor)) return std::move(*converted);
@@ -258,7 +258,7 @@ std::string converted_or_kept(const std::string& text, const ColumnSpec& column,
 
 }  // namespace
 
-std::string cell_text(const VehicleRecord& record, const ColumnSpec& column, const CellLog& log) {
+std::string cell_text(const VehicleRecord& record, const ColumnPlan& column, const CellLog& log) {
     if (column.multi && !column.index) {
         log(log::ERROR, "Tried to handle a group item, but an error occurred for " + column.title +
                             ". Value must contain a number.");

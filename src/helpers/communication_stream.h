@@ -96,7 +96,7 @@ StreamDocument read_stream_document(std::string_view text);
 
 // ------------------------------------------------------------ cells
 // What a column of the vehicle list shows, worked out once per set of columns.
-struct ColumnSpec {
+struct ColumnPlan {
     std::string title;
     std::string tag;
     bool multi = false;                // the tag has an entry in multi_tags
@@ -106,7 +106,7 @@ struct ColumnSpec {
 
 using UnitTable = std::vector<std::pair<std::string, std::string>>;  // quantity -> unit
 
-ColumnSpec column_spec(const std::string& title, const vehicle_tags::TagNames& names,
+ColumnPlan column_plan(const std::string& title, const vehicle_tags::TagNames& names,
                        const vehicle_tags::MultiTags& multi, const UnitTable& units);
 
 // A value in the chosen unit: parsed, multiplied, rounded to two places (ties to even) and
@@ -118,6 +118,6 @@ std::optional<std::string> convert_value(std::string_view text, double factor);
 using CellLog = std::function<void(int level, const std::string& text)>;
 
 // The text of one cell of a vehicle's row.
-std::string cell_text(const VehicleRecord& record, const ColumnSpec& column, const CellLog& log);
+std::string cell_text(const VehicleRecord& record, const ColumnPlan& column, const CellLog& log);
 
 }  // namespace helpers::communication

@@ -193,9 +193,9 @@ void drain(ZelvoOv& ovu, const std::shared_ptr<DocumentQueue>& queue, const std:
         return;
     }
 
-    std::vector<comm::ColumnSpec> columns;
+    std::vector<comm::ColumnPlan> columns;
     for (const auto& title : list->column_titles())
-        columns.push_back(comm::column_spec(title, ovu.tag_names, ovu.multi_tags, ovu.curr_units));
+        columns.push_back(comm::column_plan(title, ovu.tag_names, ovu.multi_tags, ovu.curr_units));
     const std::vector<std::string> column_tags = ovu.get_lctrl_column_names();
     std::vector<std::string> missing;
     for (const auto& tag : ovu.essential)

@@ -46,13 +46,13 @@ void stream(std::string_view text, unsigned seed) {
     if (text.find("<?x") == std::string_view::npos && whole != pieces)
         fuzz::finding("documents depend on how the stream was cut");
     static const auto columns = [] {
-        std::vector<comm::ColumnSpec> specs;
+        std::vector<comm::ColumnPlan> plans;
         const auto multi = helpers::vehicle_tags::default_multi_tags();
         for (const auto& title :
              helpers::vehicle_tags::column_titles(helpers::vehicle_tags::default_all_tags(), multi))
-            specs.push_back(comm::column_spec(title, helpers::vehicle_tags::tag_names(), multi,
+            plans.push_back(comm::column_plan(title, helpers::vehicle_tags::tag_names(), multi,
                                               {{"weight", "t"}, {"velocity", "km/h"}}));
-        return specs;
+        return plans;
     }();
     for (const auto& doc : whole) {
         try {

@@ -167,7 +167,7 @@ struct CellCase : ::testing::Test {
         "</acws><sss>5</sss></wim></vehicle>");
     std::string cell(const std::string& title) {
         return cell_text(record,
-                         column_spec(title, helpers::vehicle_tags::tag_names(), multi, units), log);
+                         column_plan(title, helpers::vehicle_tags::tag_names(), multi, units), log);
     }
 };
 
@@ -199,12 +199,12 @@ TEST_F(CellCase, FaultsLeaveTheCellEmptyOrUnconvertedWithTheirLines) {
 
 TEST_F(CellCase, SingleTextUnderMultiTagIsOneEntryAndListUnderSingleIsJoined) {
     const helpers::vehicle_tags::TagNames names{{"wim-sss", "sss (n)"}, {"sss (n)", "wim-sss"}};
-    EXPECT_EQ(cell_text(record, column_spec("sss 1", names, multi, units), log), "5");
-    EXPECT_EQ(cell_text(record, column_spec("sss 2", names, multi, units), log), "");
+    EXPECT_EQ(cell_text(record, column_plan("sss 1", names, multi, units), log), "5");
+    EXPECT_EQ(cell_text(record, column_plan("sss 2", names, multi, units), log), "");
     multi.clear();
     units.clear();
     EXPECT_EQ(cell("axle 1 weight"), "10,20");  // wim-acws, no longer multi-valued
-    EXPECT_EQ(cell_text(record, column_spec("wim-acws", {}, multi, units), log), "10,20");
+    EXPECT_EQ(cell_text(record, column_plan("wim-acws", {}, multi, units), log), "10,20");
 }
 
 }  // namespace
