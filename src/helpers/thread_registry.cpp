@@ -36,6 +36,12 @@ struct ThreadRegistry::State {
 ThreadRegistry::ThreadRegistry() : state_(std::make_shared<State>()) {}
 
 std::uint64_t ThreadRegistry::start(const std::string& name, std::function<void()> body) {
+    return start_with_id(name, [body = std::move(body)](std::uint64_t) { body(); });
+}
+
+std::uint64_t ThreadRegistry::start_with_id(const std::string& name,
+                                            std::function<void(std::uint64_t)> body,
+                                            const std::function<void(std::uint64_t)>& before_start) {
     std::uint64_t id = 0;
     {
         std::lock_guard lock(state_->mutex);
@@ -43,12 +49,13 @@ std::uint64_t ThreadRegistry::start(const std::string& name, std::function<void(
         state_->running.push_back({id, name});
     }
     try {
+        if (before_start) before_start(id);
         // Detached: the thread reports its end through the shared state, which is what the
         // end of the program waits on.
         std::thread([state = state_, id, name, body = std::move(body)]() mutable {
             t_thread_name = name;
             try {
-                body();
+                body(id);
             } catch (const std::exception& e) {
                 vorpel_helpers::log::get_logger().error("Thread " + name +
                                                         " ended with an error: " + e.what());

@@ -22,6 +22,12 @@ class ThreadRegistry {
     // exception that leaves the body is logged at ERROR with the thread's name.
     std::uint64_t start(const std::string& name, std::function<void()> body);
 
+    // As start, for a body that needs its own identity: `before_start` gets it on the calling
+    // thread before the new thread runs (so a shared "current thread" record is in place before
+    // the body first tests it), and the body gets it as its argument.
+    std::uint64_t start_with_id(const std::string& name, std::function<void(std::uint64_t)> body,
+                                const std::function<void(std::uint64_t)>& before_start = {});
+
     // Names of the threads still running, in start order.
     std::vector<std::string> running() const;
 

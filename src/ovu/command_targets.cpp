@@ -1,5 +1,7 @@
 #include "ovu/command_targets.h"
 
+#include <wx/listctrl.h>
+
 #include "frames/displayed_columns.h"
 #include "frames/filter.h"
 #include "frames/on_frames.h"
@@ -8,7 +10,6 @@
 #include "ovu/modules_support.h"
 #include "ovu/settings_commands.h"
 #include "ovu/zelvo_ov.h"
-#include "ovu/zelvo_ov_interim.h"
 #include "shared_ui/about.h"
 #include "shared_ui/find_window.h"
 
@@ -40,7 +41,6 @@ void download_log(ZelvoOv& ovu) {
 
 CommandTargets default_command_targets() {
     CommandTargets t;
-    interim::add_stand_ins(t);
     t.on_system_ip = on_system_ip;
     t.set_default_system_ports = set_default_system_ports;
     t.update_section = [](ZelvoOv& ovu, const std::string& key, const helpers::conf::Table& data) {
@@ -73,6 +73,13 @@ CommandTargets default_command_targets() {
     t.on_reset = [](ZelvoOv& ovu, const std::string& msg) { ovu.on_reset(msg); };
     t.on_shutdown_hist = [](ZelvoOv& ovu) { ovu.on_shutdown_hist(); };
     t.on_download_log = download_log;
+    // Live monitoring.
+    t.on_toggle_monitor = [](ZelvoOv& ovu, wxCommandEvent& event) {
+        ovu.on_toggle_monitor(event);
+    };
+    t.on_list_ctrl_vehicles_select = [](ZelvoOv& ovu, wxListEvent& event) {
+        ovu.on_list_ctrl_vehicles_select(event);
+    };
     // Module notebook and graph.
     t.on_add_module = [](ZelvoOv& ovu, const std::optional<std::string>& kind) {
         ovu.on_add_module(kind.value_or(""));

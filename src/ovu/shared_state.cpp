@@ -123,4 +123,26 @@ void SharedState::request_stop() {
     for (const auto& canceller : alive) canceller->abort();
 }
 
+std::optional<std::string> SharedState::vehicle_site() const {
+    std::lock_guard lock(mutex_);
+    return vehicle_site_;
+}
+
+void SharedState::set_vehicle_site(std::string site) {
+    std::lock_guard lock(mutex_);
+    vehicle_site_ = std::move(site);
+}
+
+std::optional<std::map<int, double>> SharedState::offsets_of(const std::string& vehicle_id) const {
+    std::lock_guard lock(mutex_);
+    const auto it = global_offsets_.find(vehicle_id);
+    if (it == global_offsets_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SharedState::set_offsets(const std::string& vehicle_id, std::map<int, double> offsets) {
+    std::lock_guard lock(mutex_);
+    global_offsets_[vehicle_id] = std::move(offsets);
+}
+
 }  // namespace ovu

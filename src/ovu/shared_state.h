@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -102,6 +103,17 @@ class SharedState {
     std::atomic<bool> log_job{false};
     std::atomic<bool> zlvstat_job{false};
 
+    // ------------------------------------------------------------ live monitoring
+    // The site name of the last vehicle document shown; none before the first.
+    std::optional<std::string> vehicle_site() const;
+    void set_vehicle_site(std::string site);
+    // Distance offsets of the photos of a vehicle, by vehicle id (time stamp and lane).
+    std::optional<std::map<int, double>> offsets_of(const std::string& vehicle_id) const;
+    void set_offsets(const std::string& vehicle_id, std::map<int, double> offsets);
+    // Time limits of a picture try; tests shorten them.
+    std::chrono::milliseconds picture_timeout{5000};
+    std::chrono::milliseconds picture_pause{500};
+
   private:
     mutable std::mutex mutex_;
     StatusDict status_;
@@ -111,6 +123,8 @@ class SharedState {
     std::set<std::string> polled_;
     std::vector<std::weak_ptr<helpers::tcp_client::Canceller>> cancellers_;
     std::condition_variable stop_wake_;
+    std::optional<std::string> vehicle_site_;
+    std::map<std::string, std::map<int, double>> global_offsets_;
 };
 
 }  // namespace ovu

@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "helpers/communication_stream.h"
 #include "helpers/conf.h"
 #include "helpers/conf_archive.h"
+#include "helpers/tcp_client.h"
 #include "helpers/vehicle_tags.h"
 #include "modules/graph_host.h"
 #include "ovu/config_documents.h"
@@ -27,6 +29,7 @@
 
 class wxBookCtrlEvent;
 class wxButton;
+class wxListEvent;
 class wxListCtrl;
 class wxPanel;
 class wxSplitterWindow;
@@ -68,7 +71,7 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     MultiTags multi_tags;
     const helpers::vehicle_tags::TagNames& tag_names = helpers::vehicle_tags::tag_names();
     // Vehicle id -> tag -> value, for values a selected row needs but has no column for.
-    std::map<std::string, std::map<std::string, std::string>> not_shown_dict;
+    std::map<std::string, helpers::communication::VehicleRecord> not_shown_dict;
 
     // ------------------------------------------------------------ module registry
     module_registry::Registry registry;
@@ -76,8 +79,6 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
 
     // ------------------------------------------------------------ widgets and port sets
     wxTextCtrl* text_ctrl_config = nullptr;
-    // Vehicle time stamp -> story index -> distance offset.
-    std::map<std::string, std::map<int, double>> global_offsets;
     PortSet gv3_ports;
     PortSet gv4_ports;
     wxWindowID open_lane_id = wxID_NONE;
@@ -183,6 +184,30 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void on_download_log(wxCommandEvent& event);
     // Body of the module-log thread; like download_zlvstat it gets the shared state only.
     static void get_log(std::shared_ptr<SharedState> shared, std::string message);
+
+    // ------------------------------------------------------------ live monitoring
+    // The monitor toggle: a press starts a vehicle stream thread, a release stops monitoring.
+    void on_toggle_monitor(wxCommandEvent& event);
+    // Selecting a vehicle: its picture thread and its schematic.
+    void on_list_ctrl_vehicles_select(wxListEvent& event);
+    void draw_vehicle_model(const std::vector<double>& axles, const std::vector<double>& weights,
+                            const std::string& axconfig);
+    // The tag behind each column title, in column order.
+    std::vector<std::string> get_lctrl_column_names() const;
+    // A cell by column title; no value (and an error line) when no column has that title.
+    std::optional<std::string> get_value_from_lctrl(const std::string& col_name, long row) const;
+    std::string get_unique_id(long row) const;
+    std::string get_tag(const std::string& title, const std::string& group) const;
+    std::string get_base_tag(const std::string& title) const;
+    // Shows a vehicle's photos from the picture cache with its distance offsets.
+    void load_picture(const std::string& image_path_without_story, const std::string& vehicle_id);
+    // Whether the selected row is still the vehicle `vehicle_id`.
+    bool if_change_image(const std::string& vehicle_id) const;
+    // Body of a picture thread; it gets the shared state, not the window.
+    static void get_picture(std::shared_ptr<SharedState> shared, std::string message,
+                            std::string ts, std::string lane, std::optional<double> velocity);
+    // Aborts the socket of the running vehicle stream thread (a press, a release, the close).
+    std::shared_ptr<helpers::tcp_client::Canceller> monitor_canceller;
 
   private:
     // First step: the state, the own settings files, the tag tables and the registry.

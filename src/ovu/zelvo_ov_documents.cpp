@@ -76,6 +76,18 @@ wxTextEntry* find_global_entry(ZelvoOv& ovu, const char* name) {
     return shared_ui::find_typed<wxTextEntry>(&ovu, name);
 }
 
+void set_update_channel(ZelvoOv& ovu, const std::string& channel) {
+    wxWindow* window = shared_ui::find_window_by_name(&ovu, consts::MAIN_CHANNEL);
+    if (auto* combo = dynamic_cast<wxComboBox*>(window)) {
+        const wxString text = to_wx(channel);
+        if (!text.empty() && combo->FindString(text, true) == wxNOT_FOUND) combo->Append(text);
+        combo->SetStringSelection(text);
+        combo->SetValue(text);
+    } else if (auto* entry = dynamic_cast<wxTextEntry*>(window)) {
+        entry->SetValue(to_wx(channel));
+    }
+}
+
 wxTextEntry& global_entry(ZelvoOv& ovu, const char* name) {
     return shared_ui::require_window<wxTextEntry>(&ovu, name);
 }

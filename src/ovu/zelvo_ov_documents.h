@@ -43,6 +43,10 @@ inline constexpr char LOAD_ERRORS_CAPTION[] = "Configuration loaded with errors"
 wxTextEntry& global_entry(ZelvoOv& ovu, const char* name);
 // The same, or nullptr.
 wxTextEntry* find_global_entry(ZelvoOv& ovu, const char* name);
+// Shows `channel` in the Global box's "Update channel:" combo (when there is one). The combo is
+// read-only: a channel its list lacks is added first, so a loaded configuration's channel is
+// neither dropped nor replaced when it is saved again.
+void set_update_channel(ZelvoOv& ovu, const std::string& channel);
 
 // ERROR record and error box for a module left out of a document being written.
 void report_write_failure(ZelvoOv& ovu, const std::string& module_name,

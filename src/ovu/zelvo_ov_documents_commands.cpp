@@ -129,7 +129,7 @@ void save_archive(ZelvoOv& ovu, const std::string& path, bool template_) {
 
 void ZelvoOv::on_new() {
     documents::global_entry(*this, consts::MAIN_SITES).SetValue(consts::DEF_SITES_PATH);
-    documents::global_entry(*this, consts::MAIN_UPDATE).SetValue(consts::DEF_UPDATE_HOST);
+    documents::global_entry(*this, consts::MAIN_UPDATE).SetValue(to_wx(consts::DEF_UPDATE_HOST()));
     {
         PageEventsSuppressed quiet(*this);
         module_pages::notebook(*this).DeleteAllPages();  // no deletions are recorded

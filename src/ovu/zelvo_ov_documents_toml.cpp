@@ -182,8 +182,7 @@ void set_global_box(ZelvoOv& ovu, const TOMLDocument& global) {
         else
             field->SetValue(to_wx(*value));
     }
-    if (auto* channel = documents::find_global_entry(ovu, consts::MAIN_CHANNEL))
-        channel->SetValue(to_wx(text_of(icm::GLOBAL_UPDATE_CHANNEL).value_or("stable")));
+    documents::set_update_channel(ovu, text_of(icm::GLOBAL_UPDATE_CHANNEL).value_or("stable"));
 }
 
 // Module name -> downstream names, from the downstream document's DEFAULT.

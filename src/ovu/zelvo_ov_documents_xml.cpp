@@ -46,14 +46,13 @@ void set_global_box(ZelvoOv& ovu, const Element& root) {
                      "Failed to set Update host");
     set_global_field(ovu, root, consts::X_SITES_PATH, consts::MAIN_SITES,
                      "Failed to set Sites location");
-    auto* channel = documents::find_global_entry(ovu, consts::MAIN_CHANNEL);
     const Element child = root.find(consts::X_UPDATE_CHANNELS);
-    if (channel != nullptr && child) {
-        channel->SetValue(to_wx(child.text().value_or("")));
+    if (child) {
+        documents::set_update_channel(ovu, child.text().value_or(""));
         return;
     }
     logger().debug("Failed to set Update channels. Fallback to stable");
-    if (channel != nullptr) channel->SetValue("stable");
+    documents::set_update_channel(ovu, "stable");
 }
 
 // One module element into one page.

@@ -259,4 +259,7 @@ void on_canvas_left_down(ZelvoOv& ovu, wxMouseEvent& event) {
     guarded("Selecting a module on the graph", [&] { on_canvas_click(ovu, event); });
 }
 
+// The shape canvas needs no start-up of its own; the call stays where the application starts.
+void init_shape_canvas() { sc::OGLInitialize(); }
+
 }  // namespace ovu

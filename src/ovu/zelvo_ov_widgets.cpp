@@ -15,6 +15,7 @@
 
 #include "helpers/consts.h"
 #include "helpers/thread_registry.h"
+#include "ovu/vehicle_list.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/shape_canvas.h"
@@ -56,7 +57,6 @@ void ZelvoOv::create_window(wxWindow* parent, const wxString& title, const wxStr
     auto* notebook =
         new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, consts::NOTEBOOK_MAIN);
     create_monitoring_page(notebook);
-    global_offsets.clear();
     create_configurators_page(notebook);
     create_status_page(notebook);
     create_accelerators(notebook);
@@ -81,9 +81,7 @@ void ZelvoOv::create_monitoring_page(wxWindow* notebook) {
     toggle->Disable();  // until the service first answers the alive poll
 
     open_lane_id = wxWindow::NewControlId();
-    auto* list = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxLC_HRULES | wxLC_REPORT | wxLC_VRULES | wxLC_SINGLE_SEL,
-                                wxDefaultValidator, consts::LIST_CTRL);
+    auto* list = new VehicleList(page, consts::LIST_CTRL);
     list->Bind(wxEVT_MENU, &ZelvoOv::open_lane, this, open_lane_id);
     wxAcceleratorEntry space(wxACCEL_NORMAL, WXK_SPACE, open_lane_id);
     list->SetAcceleratorTable(wxAcceleratorTable(1, &space));

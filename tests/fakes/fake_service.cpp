@@ -461,10 +461,13 @@ void FakeService::serve(int fd, Port port) {
     Connection record;
     record.port = port;
     record.accepted = Clock::now();
+    if (port == Port::output) return serve_output(fd, std::move(record));
     bool client_done = false;
     record.raw = read_request(fd, client_done);
     if (client_done) record.client_done = Clock::now();
     record.type = request_type(record.raw);
+    if (port == Port::pictures && record.type == "pic_request")
+        return serve_pictures(fd, std::move(record));
     if (port != Port::communication || record.type.empty()) {
         ::close(fd);
         finish(std::move(record));

@@ -129,6 +129,37 @@ class FakeService {
     // The reply bytes the fake would send now for a request (used by tests of the readers).
     std::string reply_for(const std::string& request);
 
+    // ------------------------------------------------------------ output port (vehicle stream)
+    struct StreamStep {
+        std::string bytes;  // one write
+        std::chrono::milliseconds pause{0};  // after the write
+    };
+    // Each new output connection plays `steps`, then closes (`close_after`) or stays open until
+    // the client leaves or the fake stops.
+    void set_output_script(std::vector<StreamStep> steps, bool close_after = false);
+    // Each new output connection sends next(0), next(1), ... `pause` apart until it gives no
+    // value; a client that does not read holds the writes back.
+    using StreamGenerator = std::function<std::optional<std::string>(std::size_t)>;
+    void set_output_generator(StreamGenerator next, std::chrono::milliseconds pause,
+                              bool close_after = false);
+    // A vehicle document in the stream's form.
+    static std::string vehicle_document(const std::string& ts, const std::string& lane,
+                                        const std::string& site = "S1",
+                                        const std::string& extra_wim = "");
+
+    // ------------------------------------------------------------ pictures port
+    // Replies to pic_request; the default one is default_picture_reply.
+    using PictureReplier = std::function<std::string(const std::string& request)>;
+    void set_picture_replier(PictureReplier replier);
+    // Status OK and the photos of stories -max_story..+max_story of the requested time stamp,
+    // each with its time marker 100 ms per story after the vehicle's time (none for an
+    // unreadable time stamp).
+    static std::string default_picture_reply(const std::string& request);
+    // A small JPEG of ours (tests/data/photos) with a marker comment for `photo_time`, or none.
+    static std::string photo(const std::optional<std::string>& photo_time, int variant = 0);
+    // The time stamp `micros` microseconds after `ts`, with `digits` fraction digits.
+    static std::string shifted_time(const std::string& ts, long long micros, int digits = 3);
+
   private:
     struct Listener;
     struct Pending {
@@ -150,6 +181,9 @@ class FakeService {
     void finish(Connection connection);
     bool send_bytes(int fd, std::string_view bytes);
     void hold_open(int fd, bool until_stop);
+    void serve_output(int fd, Connection record);
+    void serve_pictures(int fd, Connection record);
+    bool pause_for(std::chrono::milliseconds pause);
 
     Options options_;
     std::vector<std::unique_ptr<Listener>> listeners_;
@@ -169,6 +203,12 @@ class FakeService {
     std::vector<std::pair<std::string, std::string>> deletions_;
     std::map<std::string, std::string> logs_;
     std::string statistics_;
+
+    std::vector<StreamStep> output_steps_;
+    StreamGenerator output_generator_;
+    std::chrono::milliseconds output_pause_{0};
+    bool output_close_after_ = false;
+    PictureReplier picture_replier_;
 
     std::atomic<bool> stopping_{false};
     // A thread per connection; finished ones are joined as new ones start, so a long run of

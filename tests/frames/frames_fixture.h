@@ -11,6 +11,7 @@
 
 #include "helpers/conf.h"
 #include "ovu/i_alive.h"
+#include "ovu/vehicle_list.h"
 #include "ovu/ovu_fixture.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/strings.h"
@@ -59,7 +60,10 @@ class FramesFixture : public StartupFixture {
     void add_vehicle_row() {
         auto& list = vehicle_list();
         if (list.GetColumnCount() == 0) list.InsertColumn(0, "c");
-        list.InsertItem(list.GetItemCount(), "vehicle");
+        auto& rows = dynamic_cast<ovu::VehicleList&>(list);
+        rows.insert_top("vehicle");
+        rows.set_cell(0, 0, "vehicle");
+        rows.publish(1, std::nullopt);
     }
 
     // A modal action that types `text` into a text entry dialog and presses OK; `shown` gets

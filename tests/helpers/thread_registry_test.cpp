@@ -57,4 +57,18 @@ TEST(ThreadRegistryTest, AnExceptionEndsOnlyItsThread) {
     EXPECT_TRUE(registry.running().empty());
 }
 
+TEST(ThreadRegistryTest, StartWithIdRecordsTheIdentityBeforeTheBodyRuns) {
+    ThreadRegistry registry;
+    std::atomic<std::uint64_t> current{0};
+    std::promise<std::pair<std::uint64_t, std::uint64_t>> seen;
+    const std::uint64_t id = registry.start_with_id(
+        "monitoring_192.0.2.7",
+        [&](std::uint64_t own) { seen.set_value({own, current.load()}); },
+        [&](std::uint64_t own) { current = own; });
+    const auto [own, recorded] = seen.get_future().get();
+    EXPECT_EQ(own, id);
+    EXPECT_EQ(recorded, id);
+    EXPECT_TRUE(registry.join_all(2s));
+}
+
 }  // namespace

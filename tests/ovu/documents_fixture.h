@@ -154,6 +154,9 @@ class DocumentsFixture : public ovu_test::StartupFixture {
         if (shared_ui::find_window_by_name(window, consts::MAIN_CHANNEL) == nullptr)
             new wxComboBox(pane, wxID_ANY, "stable", wxDefaultPosition, wxDefaultSize, 0, nullptr,
                            0, wxDefaultValidator, consts::MAIN_CHANNEL);
+        // The tests pick a channel of their own from the (read-only) list.
+        auto& channel = named<wxComboBox>(consts::MAIN_CHANNEL);
+        if (channel.FindString("beta", true) == wxNOT_FOUND) channel.Append("beta");
         if (shared_ui::find_window_by_name(window, consts::MAIN_LOG_LEVELS) == nullptr)
             new wxCheckBox(pane, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
                            wxDefaultValidator, consts::MAIN_LOG_LEVELS);

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "main_window_fixture.h"
+#include "ovu/vehicle_list.h"
 
 namespace {
 
@@ -63,10 +64,12 @@ TEST_F(BindingsTest, ToggleListCanvasAndClose) {
     clicked.SetEventObject(&toggle);
     toggle.ProcessWindowEvent(clicked);
 
-    auto& list = named<wxListCtrl>(consts::LIST_CTRL);
-    list.InsertItem(0, "a");
-    list.InsertItem(1, "b");
-    list.SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    auto& list = named<ovu::VehicleList>(consts::LIST_CTRL);
+    if (list.GetColumnCount() == 0) list.InsertColumn(0, "c");
+    list.insert_top("b");
+    list.insert_top("a");
+    list.publish(2, std::nullopt);
+    list.select(1);
     pump_events();
 
     auto& canvas = named<wxWindow>(consts::CANVAS);

@@ -49,7 +49,7 @@ TEST_F(Commands, NewClearsPagesAndGlobalFieldsButKeepsTheRest) {
     window->on_new();
     EXPECT_TRUE(page_names().empty());
     EXPECT_EQ(value(consts::MAIN_SITES), consts::DEF_SITES_PATH);
-    EXPECT_EQ(value(consts::MAIN_UPDATE), consts::DEF_UPDATE_HOST);
+    EXPECT_EQ(value(consts::MAIN_UPDATE), consts::DEF_UPDATE_HOST());
     EXPECT_EQ(value(consts::MAIN_CHANNEL), "beta");
     EXPECT_EQ(window->deleted_modules.size(), 1u);
     EXPECT_EQ(static_cast<const toml::Table&>(*window->conf_global),

@@ -9,6 +9,7 @@
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
+#include "ovu/vehicle_list.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu_fixture.h"
 
@@ -108,7 +109,8 @@ TEST_F(ZelvoOvWidgetsTest, VehicleListColumnsAreRebuiltAndRowsDropped) {
     list.GetColumn(24, last);
     EXPECT_EQ(last.GetText(), "licence plate");
 
-    list.InsertItem(0, "row");
+    dynamic_cast<ovu::VehicleList&>(list).insert_top("row");
+    dynamic_cast<ovu::VehicleList&>(list).publish(1, std::nullopt);
     for (auto& [tag, shown] : window->all_tags) shown = tag == "wim-temps" || tag == "wim-ts";
     window->set_properties();
     EXPECT_EQ(list.GetItemCount(), 0);
@@ -134,14 +136,16 @@ TEST_F(ZelvoOvWidgetsTest, KeysSelectPagesAndSpaceInTheListOpensTheLane) {
         EXPECT_EQ(pages.GetSelection(), page) << static_cast<char>(key);
     }
     auto& list = named<wxListCtrl>(consts::LIST_CTRL);
-    list.InsertItem(0, "1");
+    dynamic_cast<ovu::VehicleList&>(list).insert_top("1");
+    dynamic_cast<ovu::VehicleList&>(list).publish(1, std::nullopt);
     list.SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list.SetFocus();
     pump_events(10);
     sim.Char(WXK_SPACE);
     pump_events(20);
-    EXPECT_GE(logged("camera lane"), 0) << "Space did not reach the vehicle list's command";
+    EXPECT_GE(logged("No camera/lane found for vehicle on lane"), 0)
+        << "Space did not reach the vehicle list's command";
 }
 
 TEST_F(ZelvoOvWidgetsTest, CloseStopsThePollAndLogsWhatIsStillOpen) {

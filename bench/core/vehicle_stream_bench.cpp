@@ -1,0 +1,94 @@
+// The vehicle stream's parsing cost: a raw libxml2 parse of pre-cut documents against the whole
+// path a document takes in the client (framing from 2048-byte reads, parse, flattening and the
+// cell texts of the default columns). Reported as documents per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "helpers/communication_stream.h"
+#include "helpers/vehicle_tags.h"
+#include "vorpel_helpers/xml.h"
+
+namespace {
+
+namespace comm = helpers::communication;
+
+constexpr int VEHICLES = 100000;
+
+std::string document(int n) {
+    const std::string ts = "2024-05-06-07-" + std::to_string(10 + n / 60000 % 50) + "-" +
+                           std::to_string(10 + n / 1000 % 50) + "-" + std::to_string(n % 1000);
+    return "<?xml version=\"1.0\" ?><zld v=\"1\"><site><name>S1</name><vehicles><vehicle><wim>"
+           "<ts>" +
+           ts + "</ts><lane>" + std::to_string(1 + n % 4) +
+           "</lane><v>25.3</v><gvw>402.5</gvw><axconfig>H2S3</axconfig><naxles>5</naxles>"
+           "<acws><w>60.1</w><w>100.4</w><w>80.0</w><w>80.0</w><w>82.0</w></acws>"
+           "<ads><d>3.5</d><d>6.1</d><d>1.3</d><d>1.3</d></ads><T>21.5</T></wim>"
+           "<anpr><lp>AB" +
+           std::to_string(n % 10000) +
+           "</lp></anpr></vehicle></vehicles>"
+           "</site></zld>";
+}
+
+const std::vector<std::string>& documents() {
+    static const std::vector<std::string> docs = [] {
+        std::vector<std::string> out;
+        out.reserve(VEHICLES);
+        for (int n = 0; n < VEHICLES; ++n) out.push_back(document(n));
+        return out;
+    }();
+    return docs;
+}
+
+const std::string& stream() {
+    static const std::string text = [] {
+        std::string out;
+        for (const auto& doc : documents()) out += doc;
+        return out;
+    }();
+    return text;
+}
+
+void BM_RawParse(benchmark::State& state) {
+    std::vector<std::string> cut;
+    for (const auto& doc : documents()) cut.push_back(doc.substr(22));  // without declaration
+    for (auto _ : state) {
+        for (const auto& doc : cut) {
+            auto tree = vorpel_helpers::xml::ElementTree::parse_text(doc, "raw");
+            benchmark::DoNotOptimize(tree);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * VEHICLES);
+}
+
+void BM_ClientPath(benchmark::State& state) {
+    const auto multi = helpers::vehicle_tags::default_multi_tags();
+    std::vector<comm::ColumnPlan> columns;
+    for (const auto& title :
+         helpers::vehicle_tags::column_titles(helpers::vehicle_tags::default_all_tags(), multi))
+        columns.push_back(comm::column_plan(title, helpers::vehicle_tags::tag_names(), multi,
+                                            {{"weight", "t"}, {"velocity", "km/h"}}));
+    const comm::CellLog quiet = [](int, const std::string&) {};
+    const std::string& text = stream();
+    for (auto _ : state) {
+        comm::StreamFramer framer;
+        std::size_t rows = 0;
+        for (std::size_t at = 0; at < text.size(); at += 2048) {
+            for (const auto& item : framer.feed(std::string_view(text).substr(at, 2048))) {
+                for (const auto& vehicle : comm::read_stream_document(item.text).vehicles) {
+                    for (const auto& column : columns)
+                        benchmark::DoNotOptimize(comm::cell_text(vehicle, column, quiet));
+                    ++rows;
+                }
+            }
+        }
+        if (rows != VEHICLES) state.SkipWithError("vehicles lost");
+    }
+    state.SetItemsProcessed(state.iterations() * VEHICLES);
+}
+
+BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientPath)->Unit(benchmark::kMillisecond);
+
+}  // namespace

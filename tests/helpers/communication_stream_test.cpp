@@ -1,0 +1,210 @@
+// The vehicle stream without a socket: framing, documents, records and cell texts.
+#include "helpers/communication_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "vorpel_helpers/log.h"
+#include "vorpel_helpers/xml.h"
+
+namespace {
+
+using namespace helpers::communication;
+namespace xml = vorpel_helpers::xml;
+namespace log = vorpel_helpers::log;
+
+const std::string DOC =
+    "<zld v=\"1\"><site><name>S1</name><vehicles><vehicle><wim><ts>2024-05-06-07-08-09-123456"
+    "</ts><lane>2</lane><v>25.0</v><acws><w>60</w><w>60</w></acws><ads><d>3.5</d></ads></wim>"
+    "</vehicle></vehicles></site></zld>";
+
+std::string doc_for(const std::string& ts, const std::string& lane) {
+    return "<zld v=\"1\"><site><name>S</name><vehicles><vehicle><wim><ts>" + ts + "</ts><lane>" +
+           lane + "</lane></wim></vehicle></vehicles></site></zld>";
+}
+
+// Feeds `stream` in the given cut positions and returns the document texts found.
+std::vector<std::string> documents_of(const std::string& stream, std::vector<std::size_t> cuts,
+                                      std::vector<StreamItem::Kind>* kinds = nullptr) {
+    StreamFramer framer;
+    std::vector<std::string> docs;
+    std::size_t from = 0;
+    cuts.push_back(stream.size());
+    for (const std::size_t cut : cuts) {
+        for (auto& item : framer.feed(std::string_view(stream).substr(from, cut - from))) {
+            if (kinds) kinds->push_back(item.kind);
+            if (item.kind == StreamItem::Kind::document) docs.push_back(item.text);
+        }
+        from = cut;
+    }
+    return docs;
+}
+
+TEST(StreamFramer, DocumentCutAtEveryBytePositionIsFoundWhole) {
+    const std::string stream = std::string(STREAM_DECLARATION) + DOC;
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        const auto docs = documents_of(stream, {cut});
+        ASSERT_EQ(docs.size(), 1u) << "cut at " << cut;
+        EXPECT_EQ(docs[0], DOC) << "cut at " << cut;
+    }
+}
+
+TEST(StreamFramer, CutsAtEveryPairOfPositionsGiveTheSameRecords) {
+    const std::string stream = DOC + "junk" + doc_for("2024-01-01-00-00-00-1", "3");
+    for (std::size_t a = 0; a < stream.size(); a += 7)
+        for (std::size_t b = a; b < stream.size(); b += 11) {
+            const auto docs = documents_of(stream, {a, b});
+            ASSERT_EQ(docs.size(), 2u);
+            EXPECT_EQ(read_stream_document(docs[1]).lane, "3");
+        }
+}
+
+TEST(StreamFramer, TwoDocumentsInOneChunkAreBothHandedOut) {
+    EXPECT_EQ(documents_of(DOC + DOC, {}).size(), 2u);
+}
+
+TEST(StreamFramer, JunkBeforeTheStartAndOtherDeclarationsAreDropped) {
+    const std::string stream =
+        "hello<?xml version='1.0'?>" + std::string(STREAM_DECLARATION) + DOC + "tail";
+    const auto docs = documents_of(stream, {3});
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0], DOC);
+}
+
+TEST(StreamFramer, DeclarationInsideADocumentIsRemoved) {
+    std::string stream = DOC;
+    stream.insert(20, STREAM_DECLARATION);
+    for (std::size_t cut = 15; cut < 40; ++cut) EXPECT_EQ(documents_of(stream, {cut})[0], DOC);
+}
+
+TEST(StreamFramer, LeftoverEndMarkerIsABrokenDocumentAndTheNextOneSurvives) {
+    std::vector<StreamItem::Kind> kinds;
+    const auto docs = documents_of("</zld>" + DOC, {}, &kinds);
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0], StreamItem::Kind::broken);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0], DOC);
+}
+
+TEST(StreamFramer, RootWithoutBlankIsNotAStart) {
+    EXPECT_TRUE(documents_of("<zld><site/></zld>", {}).empty());
+}
+
+TEST(StreamFramer, HalfADocumentStaysUntilClose) {
+    StreamFramer framer;
+    EXPECT_TRUE(framer.feed(DOC + DOC.substr(0, 30)).size() == 1);
+    EXPECT_TRUE(framer.in_document());
+}
+
+TEST(StreamFramer, StartWithoutEndWithinTheCapIsDropped) {
+    StreamFramer framer(100);
+    auto items = framer.feed("<zld a=\"1\">" + std::string(200, 'x'));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].kind, StreamItem::Kind::oversize);
+    EXPECT_FALSE(framer.in_document());
+    items = framer.feed(DOC);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].kind, StreamItem::Kind::document);
+}
+
+TEST(StreamDocument, ReadsLaneSiteAndEveryVehicle) {
+    const auto doc = read_stream_document(
+        "<zld v=\"1\"><site><name>S1</name><vehicles><vehicle><wim><ts>A</ts></wim></vehicle>"
+        "<vehicle><wim><ts>B</ts><lane>4</lane></wim></vehicle></vehicles></site>"
+        "<other><vehicle><wim><ts>C</ts></wim></vehicle></other></zld>");
+    EXPECT_EQ(doc.lane, "4");
+    EXPECT_EQ(doc.site, "S1");
+    ASSERT_EQ(doc.vehicles.size(), 3u);
+    EXPECT_EQ(value_text(*find_value(doc.vehicles[2], "wim-ts")), "C");
+}
+
+TEST(StreamDocument, NoLaneNoSiteAndBadBytes) {
+    const auto doc = read_stream_document("<zld v=\"1\"><site/></zld>");
+    EXPECT_FALSE(doc.lane);
+    EXPECT_FALSE(doc.site);
+    EXPECT_THROW(read_stream_document("<zld v=\"1\">\xff</zld>"), xml::ParseError);
+    EXPECT_THROW(read_stream_document(""), xml::ParseError);
+    EXPECT_THROW(read_stream_document("<zld v=\"1\"><a></zld>"), xml::ParseError);
+}
+
+VehicleRecord flatten(const std::string& vehicle) {
+    const auto tree = xml::ElementTree::parse_text(vehicle);
+    return vehicle_to_list_ctrl_line(tree.root());
+}
+
+TEST(VehicleRecord, FlattensGroupsAndTags) {
+    const auto record = flatten(
+        "<vehicle a=\"x\"><wim b=\"y\"><ts>T1</ts><lane>1</lane><acws><w>1</w><w/><w>3<i>9</i>"
+        "</w></acws></wim><anpr><lp/></anpr><empty/><wim><ts>T2</ts></wim></vehicle>");
+    EXPECT_EQ(value_text(*find_value(record, "wim-ts")), "T2");
+    EXPECT_EQ(value_text(*find_value(record, "anpr-lp")), "");
+    EXPECT_EQ(vehicle_id(record), "T2_1");
+    const auto& list = std::get<ValueList>(*find_value(record, "wim-acws"));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], "1");
+    EXPECT_FALSE(list[1]);
+    EXPECT_EQ(list[2], "3");
+    EXPECT_EQ(record.size(), 4u);  // no attributes, nothing from the empty group
+}
+
+TEST(Cells, ConvertValueRoundsHalfEvenAndKeepsOneDecimal) {
+    const struct {
+        const char* text;
+        double factor;
+        const char* shown;
+    } cases[] = {{"12", 1.0, "12.0"},    {"10", 3.6, "36.0"},    {"100", 101.9716213, "10197.16"},
+                 {"2.675", 1.0, "2.67"}, {"0.125", 1.0, "0.12"}, {" 20 ", 0.1019716213, "2.04"}};
+    for (const auto& c : cases) EXPECT_EQ(convert_value(c.text, c.factor), c.shown) << c.text;
+    EXPECT_FALSE(convert_value("Data mismatch", 1.0));
+}
+
+struct CellCase : ::testing::Test {
+    helpers::vehicle_tags::MultiTags multi{{"wim-acws", "8"}, {"wim-sss", "2"}};
+    UnitTable units{{"velocity", "km/h"}, {"weight", "t"}, {"distance", "m"}, {"temperature", "C"}};
+    std::vector<std::pair<int, std::string>> lines;
+    CellLog log = [this](int level, const std::string& text) { lines.emplace_back(level, text); };
+    VehicleRecord record = flatten(
+        "<vehicle><wim><ts>T</ts><lane>1</lane><v>10</v><gvw>heavy</gvw><acws><w>10</w><w>20</w>"
+        "</acws><sss>5</sss></wim></vehicle>");
+    std::string cell(const std::string& title) {
+        return cell_text(record,
+                         column_plan(title, helpers::vehicle_tags::tag_names(), multi, units), log);
+    }
+};
+
+TEST_F(CellCase, ConvertsSingleAndNumberedColumns) {
+    EXPECT_EQ(cell("velocity"), "36.0");
+    EXPECT_EQ(cell("axle 2 weight"), "2.04");
+    EXPECT_EQ(cell("wim-ts"), "T");
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(CellCase, FaultsLeaveTheCellEmptyOrUnconvertedWithTheirLines) {
+    EXPECT_EQ(cell("gross weight"), "heavy");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].first, log::ERROR);
+    EXPECT_TRUE(lines[0].second.starts_with("Data mismatch when setting item:"));
+    lines.clear();
+    EXPECT_EQ(cell("axle 3 weight"), "");
+    EXPECT_EQ(lines.at(0).second,
+              "Index for axle 3 weight (wim-acws) does not exist. Skipping ...");
+    lines.clear();
+    EXPECT_EQ(cell("wim-sss"), "");
+    EXPECT_EQ(lines.at(0).second,
+              "Tried to handle a group item, but an error occurred for "
+              "wim-sss. Value must contain a number.");
+    lines.clear();
+    EXPECT_EQ(cell("wim-trace"), "");
+    EXPECT_EQ(lines.at(0).second, "Key for wim-trace (wim-trace) does not exist. Skipping ...");
+}
+
+TEST_F(CellCase, SingleTextUnderMultiTagIsOneEntryAndListUnderSingleIsJoined) {
+    const helpers::vehicle_tags::TagNames names{{"wim-sss", "sss (n)"}, {"sss (n)", "wim-sss"}};
+    EXPECT_EQ(cell_text(record, column_plan("sss 1", names, multi, units), log), "5");
+    EXPECT_EQ(cell_text(record, column_plan("sss 2", names, multi, units), log), "");
+    multi.clear();
+    units.clear();
+    EXPECT_EQ(cell("axle 1 weight"), "10,20");  // wim-acws, no longer multi-valued
+    EXPECT_EQ(cell_text(record, column_plan("wim-acws", {}, multi, units), log), "10,20");
+}
+
+}  // namespace
