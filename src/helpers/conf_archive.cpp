@@ -243,6 +243,9 @@ std::vector<Entry> entries_of(const ConfSet& set) {
 }
 
 std::string archive_bytes(const std::vector<Entry>& entries, std::int64_t mtime) {
+    // libzip writes nothing at all for an archive without entries; an empty ZIP is its end
+    // record alone, which every reader (ours included) takes as no entries.
+    if (entries.empty()) return std::string("PK\x05\x06", 4) + std::string(18, '\0');
     ZipError error;
     SourcePtr buffer(zip_source_buffer_create(nullptr, 0, 0, error.get()));
     if (!buffer) throw ArchiveError("The archive cannot be made: " + error.text() + ".");

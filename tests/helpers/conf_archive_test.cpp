@@ -62,6 +62,14 @@ std::vector<EntryInfo> inspect(const std::string& bytes) {
     return out;
 }
 
+TEST(ConfArchiveWrite, AnArchiveWithoutEntriesReadsBackEmpty) {
+    const std::string bytes = ca::archive_bytes({}, 1'700'000'000);
+    EXPECT_EQ(bytes.size(), 22u);
+    const auto read = ca::read_archive_bytes(bytes);
+    EXPECT_TRUE(read.documents.empty());
+    EXPECT_TRUE(read.skipped.empty());
+}
+
 }  // namespace
 
 TEST(ConfArchiveNames, EntryNamesGiveConfNamesOrNothing) {
