@@ -5,6 +5,8 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "bench_cases.h"
 
@@ -26,7 +28,11 @@ int main(int argc, char** argv) {
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
     int rc = 0;
+    // OVU_BENCH_CASE runs only the cases whose name holds that text (one process per figure
+    // keeps memory figures of one case free of another's).
+    const char* only = std::getenv("OVU_BENCH_CASE");
     for (const auto& bench_case : ovu_bench::cases()) {
+        if (only != nullptr && bench_case.name.find(only) == std::string::npos) continue;
         try {
             bench_case.run();
         } catch (const std::exception& error) {

@@ -2,11 +2,9 @@
 // client takes them, the list follows the newest row, and halfway an older row is selected.
 // Prints vehicles per second into the list, the longest gap of a 10 ms timer (how long the
 // window was unresponsive) and the resident memory per 10,000 vehicles.
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/image.h>
-#include <wx/init.h>
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
 
@@ -16,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "bench_cases.h"
 #include "fakes/fake_service.h"
 #include "helpers/consts.h"
 #include "helpers/thread_registry.h"
@@ -28,11 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int VEHICLES = 100000;
-
-class BenchApp : public wxApp {
-  public:
-    bool OnInit() override { return true; }
-};
 
 double rss_mb() {
     std::ifstream statm("/proc/self/statm");
@@ -137,18 +131,6 @@ void run() {
     helpers::thread_registry::registry().join_all(std::chrono::seconds(10));
 }
 
-}  // namespace
+const ovu_bench::Register monitoring_case("monitoring: 100,000 vehicles streamed", run);
 
-int main(int argc, char** argv) {
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "Cannot start wxWidgets (is there a display?)\n");
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    run();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
-}
+}  // namespace
