@@ -10,6 +10,7 @@
 
 #include "helpers/conf.h"
 #include "helpers/consts.h"
+#include "helpers/frame_rules.h"
 #include "ovu/app.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
@@ -44,23 +45,14 @@ void report(wxWindow* parent, const std::string& what, const std::exception& e) 
     shared_ui::dialogs().message_box(to_wx(text), "Units", wxOK | wxICON_ERROR, parent);
 }
 
-std::string title_case(std::string_view quantity) {
-    std::string out(quantity);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const char c = out[i];
-        if (i == 0 && c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
-        if (i > 0 && c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 wxRadioBox* unit_box(wxFrame* frame, const consts::UnitQuantity& quantity) {
     wxArrayString labels;
     for (const auto& choice : quantity.choices)
         labels.Add(to_wx(format_choice(choice.symbol, choice.name)));
-    return new wxRadioBox(frame, wxID_ANY, to_wx(title_case(quantity.quantity)), wxDefaultPosition,
-                          wxDefaultSize, labels, 1, wxRA_SPECIFY_COLS, wxDefaultValidator,
-                          to_wx(quantity.quantity));
+    return new wxRadioBox(frame, wxID_ANY,
+                          to_wx(helpers::frame_rules::capitalise(quantity.quantity)),
+                          wxDefaultPosition, wxDefaultSize, labels, 1, wxRA_SPECIFY_COLS,
+                          wxDefaultValidator, to_wx(quantity.quantity));
 }
 
 // The first choice whose symbol is exactly the unit, else the last choice.
