@@ -284,6 +284,12 @@ bool ZelvoOv::if_change_image(const std::string& vehicle_id) const {
 void ZelvoOv::load_picture(const std::string& image_path_without_story,
                            const std::string& vehicle_id) {
     const std::string first = image_path_without_story + "_p00.jpeg";
+    // The fetching thread asked before it posted; the user may have moved on since, and a late
+    // reply must not cover the photos of the vehicle selected now.
+    if (!if_change_image(vehicle_id)) {
+        log::get_logger().debug("Photos of " + vehicle_id + " arrived after it was deselected.");
+        return;
+    }
     try {
         vehicle_photos::vehicle_image::change_image((consts::APP_PATH() / first).string(),
                                                     shared->offsets_of(vehicle_id));

@@ -175,7 +175,9 @@ TEST_F(MonitoringTest, RowsInChosenUnitsNewestOnTopFollowedWithPhotosAndSchemati
     // The older row, then the newer again: the second visit comes from the cache.
     list().select(1);
     ASSERT_TRUE(until([&] { return fs::exists(cached(TS1, "2", "p00")); }));
-    ASSERT_TRUE(until([&] { return logged("Thread for " + std::string(TS1) + " stopped.") >= 0; }));
+    ASSERT_TRUE(until([&] {
+        return logged("Thread for " + std::string(TS1) + " stopped. Image found.") >= 0;
+    }));
     const std::size_t before = picture_requests(TS2);
     list().select(0);
     pump_events(10);
@@ -185,6 +187,13 @@ TEST_F(MonitoringTest, RowsInChosenUnitsNewestOnTopFollowedWithPhotosAndSchemati
     ASSERT_TRUE(until([&] {
         return vehicle_photos::vehicle_image::current_image->find(TS2) != std::string::npos;
     }));
+
+    // Photos of a vehicle that is no longer selected arrive late: the shown ones stay.
+    std::string ts1_base = cached(TS1, "2", "p00");
+    ts1_base = fs::relative(ts1_base, folder.path()).string();
+    ts1_base.resize(ts1_base.size() - std::string("_p00.jpeg").size());
+    window->load_picture(ts1_base, std::string(TS1) + "_2");
+    EXPECT_NE(vehicle_photos::vehicle_image::current_image->find(TS2), std::string::npos);
 }
 
 TEST_F(MonitoringTest, BrokenStreamPartsAreDroppedAndMonitoringGoesOn) {
