@@ -59,10 +59,16 @@ TEST_F(ConfSetBuild, EdgeCases) {
         {"a client output goes into the output document",
          [&] {
              Base& out = add("ocli", "out1");
+             // A client: its "Server:" box unticked, as the user leaves it.
+             named<wxCheckBox>(consts::X0_OUTPUT_TYPE).SetValue(false);
              (void)out;
          },
          false,
-         [&](const icm::ConfSet& set) { EXPECT_TRUE(doc(set, "output")->contains("out1")); }},
+         [&](const icm::ConfSet& set) {
+             ASSERT_NE(doc(set, "output"), nullptr);
+             EXPECT_TRUE(doc(set, "output")->contains("out1"));
+             EXPECT_EQ(module(set, "output", "out1").at("type").as_string(), "xml_client");
+         }},
         {"a custom page of module type output joins the output document",
          [&] {
              add("out", "out1");
