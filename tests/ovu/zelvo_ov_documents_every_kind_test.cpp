@@ -91,6 +91,13 @@ class EveryKind : public DocumentsFixture {
                       const std::vector<std::pair<std::string, std::string>>& all) {
         for (const auto& [key, value] : all) enter(scope, key, value);
     }
+    static void press(wxWindow* scope, const char* label) {
+        auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel(label, scope));
+        if (button == nullptr) throw std::runtime_error(std::string("no button ") + label);
+        wxCommandEvent pressed(wxEVT_BUTTON, button->GetId());
+        pressed.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(pressed);
+    }
     wxWindow* lane(const std::string& page_name, const std::string& num) {
         return &shared_ui::require_window<wxWindow>(&page(page_name), page_name + "_" + num);
     }
@@ -109,6 +116,14 @@ class EveryKind : public DocumentsFixture {
         enter(&page("out1"), {{"port", "8190"}, {"heartbeat_interval", "ticked"}});
         add("ocli", "ocli1");
         enter(&page("ocli1"), {{"type", "unticked"}, {"host", "10.0.0.5"}, {"port", "8191"}});
+        if (form4) {
+            // Form 4 keeps filter rules: one more rule on the server, none on the client.
+            enter(&page("out1"), {{"entry_tag", "axles"},
+                                  {"sibling_status", "not_sibling_of"},
+                                  {"sibling_of", "wim"}});
+            press(&page("out1"), "Add rule");
+            press(&page("ocli1"), "Clear rules");
+        }
         add("cus", "radar1", "Radar");
         set_custom_text("radar1", form4 ? "<module type=\"cus\"><name>radar1</name>"
                                           "<radar_port>7001</radar_port><mode>fast</mode></module>"
