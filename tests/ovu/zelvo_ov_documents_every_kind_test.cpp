@@ -6,7 +6,6 @@
 #include <wx/stc/stc.h>
 #include <wx/timectrl.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -107,9 +106,9 @@ class EveryKind : public DocumentsFixture {
     }
 
     // A page of every kind, each changed from its defaults, in the order of the New box's use.
-    // Form 4 and form 5 differ only where the pages do: a receive lane's offsets field, the
-    // custom page's text, and the picture page's list (form 4 lists served cameras itself,
-    // form 5 follows the pages' "Serve photos:" boxes).
+    // Form 4 and form 5 differ only where the pages do: the output pages' filter rules (form 4
+    // only), a lane's offsets field, the custom page's text, and the picture page's list (form 4
+    // lists served cameras itself, form 5 follows the pages' "Serve photos:" boxes).
     void build_every_kind() {
         const bool form4 = config::zelvo_i_version == 4;
         add("out", "out1", "Main_out");
@@ -437,7 +436,13 @@ TEST_F(EveryKind, FormFiveRoundTripKeepsEveryPageButTheQtuPage) {
     EXPECT_EQ(dialogs->messages.size(), 2u);
     dialogs->messages.clear();
 
-    load(dir / "first.zip");
+    // The service's set also holds a communication document, which has no page here.
+    auto served = ca::read_archive((dir / "first.zip").string()).documents;
+    served.emplace_back("communication",
+                        icm::deserialize_conf("[GLOBAL]\nsite_name = \"generic\"\n[DEFAULT]\n"
+                                              "[comm1]\nport = 8173\n"));
+    ca::write_archive(dir / "served.zip", served);
+    load(dir / "served.zip");
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
     const State before = state();
     Texts expected_names = names_of(built);
@@ -471,7 +476,8 @@ TEST_F(EveryKind, FormFiveRoundTripKeepsEveryPageButTheQtuPage) {
     expect_same(before, state());
 
     // The two archives hold the same documents in the same order, each with its modules in
-    // the same order and equal tables (the order of keys inside a table carries no meaning).
+    // the same order and equal tables (the order of keys inside a table carries no meaning);
+    // the communication document is not written again.
     const auto first = ca::read_archive((dir / "first.zip").string()).documents;
     const auto second = ca::read_archive((dir / "second.zip").string()).documents;
     ASSERT_EQ(conf_names(first), conf_names(second));
