@@ -174,10 +174,11 @@ class EveryKind : public DocumentsFixture {
         add("aggr", "aggr1", "Join");
         enter(&page("aggr1"),
               {{"matching_timeout", "3"}, {"fuzziness", "1"}, {"boss_receive", "Entry_lane"}});
-        add("stat", "stat1");
+        // Labels the tab and the documents must carry as they are: "&" and a letter beyond ASCII.
+        add("stat", "stat1", "R&D");
         enter(&page("stat1"),
               {{"host", "10.0.0.30"}, {"url", "/status.php"}, {"save_curr_to_disk", "ticked"}});
-        add("hist", "hist1");
+        add("hist", "hist1", "Väg_1");
         enter(&page("hist1"), {{"udp_ip", "10.0.0.40"},
                                {"udp_port", "9100"},
                                {"baud", "19200"},
