@@ -34,7 +34,7 @@ TEST_F(ConfSetBuild, EmptyNotebookGivesGlobalAndEmptyDownstream) {
     EXPECT_TRUE(doc(set, "global")->contains("GLOBAL"));
 }
 
-// 9.103's edge cases, one row each: pages to make, then what the set must show.
+// The set builder's edge cases, one row each: pages to make, then what the set must show.
 TEST_F(ConfSetBuild, EdgeCases) {
     struct Row {
         std::string what;
