@@ -160,6 +160,9 @@ void OutputPanel::do_to_xml(Element module_element, const Keys& alt_behaviour,
     for (const Element& filter_rules : rules_element.root().children()) {
         module_element.append_copy(filter_rules);
     }
+    // An emptied list is written as an empty element: a module without one is read with the
+    // default rules, which would bring back the rules the user removed.
+    if (rules_element.root().children().empty()) module_element.append(consts::X0_FILTER_RULES);
 }
 
 TOMLTable OutputPanel::do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags) {

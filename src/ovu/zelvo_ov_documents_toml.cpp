@@ -128,7 +128,13 @@ bool add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
         conf_name = type->as_string();
         table.erase(MODULE_TYPE);
     } else {
-        kind = documents::kind_of_page(ovu, page);
+        // The kind of the page class: a set has one output document for servers and clients,
+        // so an output page whose "Server:" box is unticked is an out module here, not ocli.
+        const auto class_kind = ovu.registry.kind_of_class(page.class_name());
+        if (!class_kind)
+            throw std::runtime_error("The page class " + page.class_name() +
+                                     " has no module kind.");
+        kind = *class_kind;
         const auto found = ovu.registry.conf_name_of_kind(kind);
         if (!found) throw std::runtime_error("Module kind " + kind + " has no configuration file.");
         conf_name = *found;

@@ -196,9 +196,9 @@ TEST_F(Output, Form4ModuleElementsReadAndWrittenBack) {
          "<host>10.0.0.5</host><port>8176</port><heartbeat_interval>0</heartbeat_interval>" +
              DEFAULT_RULES,
          "ocli"},
-        // An empty filter_rules gives no rules and no element; its own rules only.
+        // An empty filter_rules gives no rules, and is written back empty.
         {"<module type=\"out\"><name>out1</name><port>1</port><filter_rules/></module>",
-         "<port>1</port><heartbeat_interval>0</heartbeat_interval>", "out"},
+         "<port>1</port><heartbeat_interval>0</heartbeat_interval><filter_rules/>", "out"},
         {"<module type=\"out\"><name>out1</name><port>1</port><filter_rules>"
          "<element is_sibling_of=\"wim\">anpr</element><other>x</other>"
          "<element>l&#233;</element></filter_rules></module>",
@@ -426,7 +426,12 @@ TEST_F(Output, ClearRulesEmptiesOnlyItsOwnPage) {
     press(button(first, "Clear rules"));
     EXPECT_EQ(rules(first), "");
     EXPECT_EQ(rules(second), DEFAULT_LINES);
-    EXPECT_EQ(xml(first), "<port>8170</port><heartbeat_interval>0</heartbeat_interval>");
+    EXPECT_EQ(xml(first),
+              "<port>8170</port><heartbeat_interval>0</heartbeat_interval><filter_rules/>");
+    // Read back, the page stays without rules: the default ones do not return.
+    OutputPanel* again =
+        read_xml("<module type=\"out\"><name>out3</name>" + xml(first) + "</module>", "out3");
+    EXPECT_EQ(rules(again), "");
 }
 
 TEST_F(Output, LinesThatAreNoRuleStopAddingAndWriting) {

@@ -34,7 +34,7 @@ TEST_F(ConfSetBuild, EmptyNotebookGivesGlobalAndEmptyDownstream) {
     EXPECT_TRUE(doc(set, "global")->contains("GLOBAL"));
 }
 
-// 9.103's edge cases, one row each: pages to make, then what the set must show.
+// The set builder's edge cases, one row each: pages to make, then what the set must show.
 TEST_F(ConfSetBuild, EdgeCases) {
     struct Row {
         std::string what;
@@ -59,10 +59,16 @@ TEST_F(ConfSetBuild, EdgeCases) {
         {"a client output goes into the output document",
          [&] {
              Base& out = add("ocli", "out1");
+             // A client: its "Server:" box unticked, as the user leaves it.
+             named<wxCheckBox>(consts::X0_OUTPUT_TYPE).SetValue(false);
              (void)out;
          },
          false,
-         [&](const icm::ConfSet& set) { EXPECT_TRUE(doc(set, "output")->contains("out1")); }},
+         [&](const icm::ConfSet& set) {
+             ASSERT_NE(doc(set, "output"), nullptr);
+             EXPECT_TRUE(doc(set, "output")->contains("out1"));
+             EXPECT_EQ(module(set, "output", "out1").at("type").as_string(), "xml_client");
+         }},
         {"a custom page of module type output joins the output document",
          [&] {
              add("out", "out1");
