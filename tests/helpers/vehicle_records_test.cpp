@@ -45,6 +45,8 @@ std::vector<RecordCase> record_cases() {
          {{"wim-v", std::string("1")},
           {"anpr-lp", std::string("2")},
           {"wim-ts", std::string("3")}}},
+        {"the same tag twice, the first found",
+         {{"wim-v", std::string("1")}, {"wim-v", ValueList{"2"}}}},
         {"a record larger than a shared block", {{"wim-trace", std::string(40000, 't')}}},
     };
 }
@@ -56,9 +58,10 @@ void expect_same_lookups(const VehicleRecord& kept, const VehicleRecord& origina
     EXPECT_EQ(kept, original) << name;
     for (const auto& [tag, value] : original) {
         const RecordValue* found = find_value(kept, tag);
+        const RecordValue* expected = find_value(original, tag);
         ASSERT_NE(found, nullptr) << name << " " << tag;
-        EXPECT_EQ(*found, value) << name << " " << tag;
-        EXPECT_EQ(value_text(*found), value_text(value)) << name << " " << tag;
+        EXPECT_EQ(*found, *expected) << name << " " << tag;
+        EXPECT_EQ(value_text(*found), value_text(*expected)) << name << " " << tag;
     }
     for (const char* tag : {"wim-gvw", "wim", "", "wim-axconfig "})
         EXPECT_EQ(find_value(kept, tag) == nullptr, find_value(original, tag) == nullptr)
