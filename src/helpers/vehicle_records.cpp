@@ -44,7 +44,9 @@ std::string_view entry_id(const char* entry) {
     return {entry, length};
 }
 
-std::size_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
+std::uint32_t hash_of(std::string_view id) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
+}
 
 }  // namespace
 
@@ -55,23 +57,31 @@ std::uint32_t RecordStore::tag_number(const std::string& tag) {
     return it->second;
 }
 
-std::size_t RecordStore::slot_of(std::string_view id) const {
+std::size_t RecordStore::slot_of(std::string_view id, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = hash_of(id) & mask;
-    while (slots_[slot] != nullptr && entry_id(slots_[slot]) != id) slot = (slot + 1) & mask;
+    std::size_t slot = hash & mask;
+    while (slots_[slot].number != Slot::EMPTY &&
+           (slots_[slot].hash != hash || entry_id(entries_[slots_[slot].number]) != id))
+        slot = (slot + 1) & mask;
     return slot;
 }
 
 const char* RecordStore::find_entry(std::string_view id) const {
     if (slots_.empty()) return nullptr;
-    return slots_[slot_of(id)];
+    const Slot& slot = slots_[slot_of(id, hash_of(id))];
+    return slot.number == Slot::EMPTY ? nullptr : entries_[slot.number];
 }
 
 void RecordStore::grow_index() {
-    std::vector<const char*> old = std::move(slots_);
-    slots_.assign(old.empty() ? FIRST_SLOTS : old.size() * 2, nullptr);
-    for (const char* entry : old)
-        if (entry != nullptr) slots_[slot_of(entry_id(entry))] = entry;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? FIRST_SLOTS : old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& taken : old) {
+        if (taken.number == Slot::EMPTY) continue;
+        std::size_t slot = taken.hash & mask;
+        while (slots_[slot].number != Slot::EMPTY) slot = (slot + 1) & mask;
+        slots_[slot] = taken;
+    }
 }
 
 char* RecordStore::reserve_bytes(std::size_t length) {
@@ -121,10 +131,17 @@ void RecordStore::set(std::string_view id, const VehicleRecord& record) {
             if (item) body.append(*item);
         }
     }
-    if ((size_ + 1) * 2 > slots_.size()) grow_index();
-    const std::size_t slot = slot_of(id);
-    if (slots_[slot] == nullptr) ++size_;
-    slots_[slot] = append_entry(id, body);
+    if ((entries_.size() + 1) * 2 > slots_.size()) grow_index();
+    const std::uint32_t hash = hash_of(id);
+    Slot& slot = slots_[slot_of(id, hash)];
+    const char* entry = append_entry(id, body);
+    if (slot.number != Slot::EMPTY) {
+        entries_[slot.number] = entry;
+        return;
+    }
+    if (entries_.size() >= Slot::EMPTY) throw std::length_error("Too many vehicle records.");
+    slot = {hash, static_cast<std::uint32_t>(entries_.size())};
+    entries_.push_back(entry);
 }
 
 std::optional<VehicleRecord> RecordStore::find(std::string_view id) const {
@@ -165,7 +182,8 @@ VehicleRecord RecordStore::at(std::string_view id) const {
 void RecordStore::clear() { *this = RecordStore(); }
 
 std::size_t RecordStore::bytes_reserved() const {
-    return block_bytes_ + slots_.capacity() * sizeof(const char*);
+    return block_bytes_ + slots_.capacity() * sizeof(Slot) +
+           entries_.capacity() * sizeof(const char*);
 }
 
 }  // namespace helpers::vehicle_records

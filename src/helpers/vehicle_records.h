@@ -31,11 +31,11 @@ class RecordStore {
     std::optional<VehicleRecord> find(std::string_view id) const;
     // As find(), but std::out_of_range when no record is kept under `id`, as a map's at().
     VehicleRecord at(std::string_view id) const;
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
     // Forgets every record and gives the memory back.
     void clear();
-    // Bytes held by the arena blocks and the id table (not counting the few tag names).
+    // Bytes held by the arena blocks and the id tables (not counting the few tag names).
     std::size_t bytes_reserved() const;
 
   private:
@@ -46,17 +46,26 @@ class RecordStore {
     const char* append_entry(std::string_view id, const std::string& body);
     char* reserve_bytes(std::size_t length);
     std::uint32_t tag_number(const std::string& tag);
-    std::size_t slot_of(std::string_view id) const;
+    // The slot holding `id`, or the empty slot where it would go.
+    std::size_t slot_of(std::string_view id, std::uint32_t hash) const;
     void grow_index();
+
+    // A slot of the id table: the id's hash and the entry's number, or empty. With the hash in
+    // the slot, growing the table never reads the arena, so it stays a few milliseconds even
+    // with a hundred thousand vehicles, and a probe compares ids only when the hashes agree.
+    struct Slot {
+        static constexpr std::uint32_t EMPTY = ~std::uint32_t{0};
+        std::uint32_t hash = 0;
+        std::uint32_t number = EMPTY;
+    };
 
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;  // unused tail of the newest shared block
     std::size_t free_left_ = 0;
     std::size_t block_bytes_ = 0;  // sum of the block sizes
-    // Open addressing with linear probing: each slot points at an entry or is empty. Kept at
-    // most half full, so a probe ends soon.
-    std::vector<const char*> slots_;
-    std::size_t size_ = 0;
+    // Open addressing with linear probing, kept at most half full, so a probe ends soon.
+    std::vector<Slot> slots_;
+    std::vector<const char*> entries_;  // entry number -> its bytes in the arena
     std::vector<std::string> tag_names_;
     std::unordered_map<std::string, std::uint32_t> tag_numbers_;
 };

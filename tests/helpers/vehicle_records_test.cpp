@@ -120,6 +120,10 @@ TEST(RecordStore, ManyRecordsWithRepeatedTags) {
     for (int n = 0; n < COUNT; n += 997)
         expect_same_lookups(store.at(id_of(n)), list_entry("A" + std::to_string(n)), id_of(n));
     EXPECT_EQ(store.count(id_of(COUNT)), 0u);
+    store.set(id_of(5), list_entry("R"));
+    EXPECT_EQ(store.size(), static_cast<std::size_t>(COUNT));
+    EXPECT_EQ(store.at(id_of(5)), list_entry("R"));
+    EXPECT_EQ(store.at(id_of(6)), list_entry("A6"));
 
     store.clear();
     EXPECT_TRUE(store.empty());
