@@ -111,10 +111,12 @@ void run() {
             list.select(10);
             older_selected = true;
         }
+        // On a busy machine one pump can add tens of thousands of rows, so a figure is
+        // labelled with the rows the list holds when it is measured, not with the step passed.
         if (list.rows() >= next_report) {
-            std::printf("vehicles %6ld  RSS %.1f MB (+%.1f MB)\n", next_report, rss_mb(),
+            std::printf("vehicles %6ld  RSS %.1f MB (+%.1f MB)\n", list.rows(), rss_mb(),
                         rss_mb() - rss_before);
-            next_report += 10000;
+            next_report = (list.rows() / 10000 + 1) * 10000;
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();

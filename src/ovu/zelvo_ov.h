@@ -19,6 +19,7 @@
 #include "helpers/conf.h"
 #include "helpers/conf_archive.h"
 #include "helpers/tcp_client.h"
+#include "helpers/vehicle_records.h"
 #include "helpers/vehicle_tags.h"
 #include "modules/graph_host.h"
 #include "ovu/config_documents.h"
@@ -71,7 +72,7 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     MultiTags multi_tags;
     const helpers::vehicle_tags::TagNames& tag_names = helpers::vehicle_tags::tag_names();
     // Vehicle id -> tag -> value, for values a selected row needs but has no column for.
-    std::map<std::string, helpers::communication::VehicleRecord> not_shown_dict;
+    helpers::vehicle_records::RecordStore not_shown_dict;
 
     // ------------------------------------------------------------ module registry
     module_registry::Registry registry;

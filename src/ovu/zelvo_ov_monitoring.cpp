@@ -223,7 +223,7 @@ void drain(ZelvoOv& ovu, const std::shared_ptr<DocumentQueue>& queue, const std:
             list->insert_top(id, cells);
             ++inserted;
             if (selected >= 0) ++selected;
-            ovu.not_shown_dict[id] = not_shown_entry(ovu, vehicle, missing);
+            ovu.not_shown_dict.set(id, not_shown_entry(ovu, vehicle, missing));
         }
         // The newest row is followed: a first row, or the selection on the row just below.
         if (list->rows() == 1 || selected == 1) selected = 0;

@@ -203,7 +203,7 @@ void ZelvoOv::on_list_ctrl_vehicles_select(wxListEvent& event) {
         if (const auto v_column = position_of(tags, "wim-v")) {
             speed_text = list->cell(row, static_cast<long>(*v_column));
         } else {
-            const auto& entry = not_shown_dict.at(id);
+            const comm::VehicleRecord entry = not_shown_dict.at(id);
             if (const comm::RecordValue* v = comm::find_value(entry, "wim-v"))
                 speed_text = comm::value_text(*v);
             else
@@ -233,13 +233,12 @@ void ZelvoOv::on_list_ctrl_vehicles_select(wxListEvent& event) {
                 get_picture(shared, std::move(message), ts, lane, velocity);
             });
 
+        const comm::VehicleRecord entry = not_shown_dict.at(id);
         std::string axconfig;
         if (const auto ax_column = position_of(tags, "wim-axconfig"))
             axconfig = list->cell(row, static_cast<long>(*ax_column));
-        else if (const comm::RecordValue* ax =
-                     comm::find_value(not_shown_dict.at(id), "wim-axconfig"))
+        else if (const comm::RecordValue* ax = comm::find_value(entry, "wim-axconfig"))
             axconfig = comm::value_text(*ax);
-        const auto& entry = not_shown_dict.at(id);
         draw_vehicle_model(numbers_of(entry, "wim-ads"), numbers_of(entry, "wim-acws"), axconfig);
     } catch (...) {
         excepthook_override(std::current_exception());
