@@ -136,7 +136,10 @@ PageBuild::PageBuild(ZelvoOv& ovu, std::size_t modules)
       modules_(modules),
       quiet_(std::make_unique<Quiet>(ovu)) {
     frozen_ = std::make_unique<wxWindowUpdateLocker>(&book_);
-    book_.DeleteAllPages();  // the removal records no deletions
+    // Each page's controls go while the page is still in the notebook: under GTK that is
+    // measurably quicker than taking whole pages out first. The removal records no deletions.
+    for (std::size_t i = book_.GetPageCount(); i-- > 0;) book_.GetPage(i)->DestroyChildren();
+    book_.DeleteAllPages();
     book_.SendSizeEvent();
     if (modules > PROGRESS_FROM)
         progress_ = std::make_unique<wxProgressDialog>("Loading configuration", "",
