@@ -4,7 +4,7 @@
 //
 // GTK works out the style of every control as it is made, and again, control by control, when
 // a finished page is moved into a book (the move re-parents the whole tree). With hundreds of
-// pages that second pass is a large share of loading a configuration. While a PagePlacement
+// pages that second pass cost about a tenth of loading a configuration. While a PagePlacement
 // lives, the first page window created (Base::create_window) with `book` as its parent is
 // inserted at `index` with its tab text and image, unselected, and labelled; what the page
 // then makes is styled once, in place.
