@@ -7,6 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "modules/page_placement.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
 
@@ -45,6 +46,7 @@ Base::~Base() {
 
 void Base::create_window(wxWindow* parent, long style) {
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style, to_wx(name));
+    PagePlacement::place(*this, parent);
 }
 
 std::vector<Element> Base::unused_tags() const { return kept_.root().children(); }

@@ -9,6 +9,7 @@
 
 #include "helpers/validators.h"
 #include "modules/base.h"
+#include "modules/page_placement.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
 #include "shared_ui/tab_squares.h"
@@ -90,6 +91,20 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
     if (notebook->GetImageList() == nullptr)
         notebook->AssignImageList(shared_ui::tab_squares::make_tab_squares());
 
+    const wxString lane_label = "Lane " + to_wx(num);
+    const wxString tab_text = shared_ui::ui_methods::tab_text(lane_label);
+    // Before the first tab of a higher lane; a tab of the same lane does not stop the walk.
+    size_t index = notebook->GetPageCount();
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
+        const auto other = tab_lane(notebook->GetPageText(i));
+        if (other && *other > *lane) {
+            index = i;
+            break;
+        }
+    }
+    // The panel joins the notebook as its window is made (see PagePlacement), is selected once
+    // it is whole.
+    PagePlacement placement(*notebook, index, lane_label, tab_text, consts::TAB_GREEN);
     Base* panel = lane_panel_class(notebook, name + "_" + std::string(num));
     panel->second_glance.clear();
     panel->second_glance_text.reset();
@@ -98,22 +113,11 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
     } else if (const auto* text = std::get_if<std::string>(&second_glance_of_lane)) {
         panel->second_glance_text = *text;
     }
-    const wxString lane_label = "Lane " + to_wx(num);
-    panel->SetLabel(lane_label);
-
-    // Before the first tab of a higher lane; a tab of the same lane does not stop the walk.
-    bool placed = false;
-    for (size_t i = 0; i < notebook->GetPageCount() && !placed; ++i) {
-        const auto other = tab_lane(notebook->GetPageText(i));
-        if (other && *other > *lane) {
-            notebook->InsertPage(i, panel, shared_ui::ui_methods::tab_text(lane_label), true,
-                                 consts::TAB_GREEN);
-            placed = true;
-        }
-    }
-    if (!placed) {
-        notebook->AddPage(panel, shared_ui::ui_methods::tab_text(lane_label), true,
-                          consts::TAB_GREEN);
+    if (placement.placed() == panel) {
+        notebook->SetSelection(index);
+    } else {
+        panel->SetLabel(lane_label);
+        notebook->InsertPage(index, panel, tab_text, true, consts::TAB_GREEN);
     }
     panel->init_lane(panel_data);  // the tab is labelled and placed: marks can find it
 }

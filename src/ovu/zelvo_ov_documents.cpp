@@ -9,6 +9,7 @@
 #include <wx/textentry.h>
 #include <wx/wupdlock.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "helpers/consts.h"
@@ -33,6 +34,9 @@ namespace {
 
 constexpr char OUTPUT_PANEL[] = "OutputPanel";
 constexpr std::size_t PROGRESS_FROM = 20;
+// Redrawing the dialog yields to the event loop; a few times a second is smooth to the eye and
+// keeps that cost out of a load of hundreds of modules.
+constexpr std::chrono::milliseconds PROGRESS_EVERY{100};
 
 vorpel_helpers::log::Logger& logger() { return vorpel_helpers::log::get_logger(); }
 
@@ -127,9 +131,15 @@ struct PageBuild::Quiet {
 };
 
 PageBuild::PageBuild(ZelvoOv& ovu, std::size_t modules)
-    : ovu_(ovu), book_(module_pages::notebook(ovu)), quiet_(std::make_unique<Quiet>(ovu)) {
+    : ovu_(ovu),
+      book_(module_pages::notebook(ovu)),
+      modules_(modules),
+      quiet_(std::make_unique<Quiet>(ovu)) {
     frozen_ = std::make_unique<wxWindowUpdateLocker>(&book_);
-    book_.DeleteAllPages();  // the removal records no deletions
+    // Each page's controls go while the page is still in the notebook: under GTK that is
+    // measurably quicker than taking whole pages out first. The removal records no deletions.
+    for (std::size_t i = book_.GetPageCount(); i-- > 0;) book_.GetPage(i)->DestroyChildren();
+    book_.DeleteAllPages();
     book_.SendSizeEvent();
     if (modules > PROGRESS_FROM)
         progress_ = std::make_unique<wxProgressDialog>("Loading configuration", "",
@@ -150,7 +160,11 @@ void PageBuild::make(const std::string& module_name, const std::function<void()>
         failures.emplace_back(module_name, error.what());
     }
     ++done_;
-    if (progress_) progress_->Update(static_cast<int>(done_), to_wx(module_name));
+    if (!progress_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (done_ < modules_ && now - shown_ < PROGRESS_EVERY) return;
+    shown_ = now;
+    progress_->Update(static_cast<int>(done_), to_wx(module_name));
 }
 
 void report_load_failures(ZelvoOv& ovu,

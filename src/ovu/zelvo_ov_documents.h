@@ -4,6 +4,7 @@
 // frame around making many pages at once.
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -75,7 +76,9 @@ class PageBuild {
   private:
     ZelvoOv& ovu_;
     wxNotebook& book_;
+    std::size_t modules_;
     std::size_t done_ = 0;
+    std::chrono::steady_clock::time_point shown_{};  // when the dialog last moved
     std::unique_ptr<wxWindowUpdateLocker> frozen_;
     std::unique_ptr<wxProgressDialog> progress_;
     struct Quiet;

@@ -13,6 +13,7 @@
 #include "helpers/module_graph.h"
 #include "helpers/text_forms.h"
 #include "modules/base.h"
+#include "modules/page_placement.h"
 #include "ovu/module_pages.h"
 #include "ovu/modules_support.h"
 #include "ovu/zelvo_ov.h"
@@ -57,15 +58,6 @@ void bind_lane_notebook(Base& page) {
         lanes->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &clear_second_glance);
 }
 
-// The page of a kind, on the notebook, with its ancestor; not yet a notebook page.
-Base& make_page(ZelvoOv& ovu, const std::string& typ, const std::string& name) {
-    Base* page = ovu.registry.make_page(typ, &notebook(ovu), name);
-    if (page == nullptr)
-        throw std::runtime_error("No page class is available for module kind " + typ + ".");
-    page->set_ancestor(&ovu);
-    return *page;
-}
-
 // Label and tab come before the page is filled: marking a setting for a second glance looks
 // for the tab whose text is the page's label.
 void append_page(ZelvoOv& ovu, Base& page, const std::string& label) {
@@ -73,6 +65,25 @@ void append_page(ZelvoOv& ovu, Base& page, const std::string& label) {
     page.SetLabel(to_wx(label));
     book.AddPage(&page, shared_ui::ui_methods::tab_text(to_wx(label)), false, consts::TAB_GREEN);
     book.SendSizeEvent();
+}
+
+// The page of a kind with its ancestor, the last page of the notebook, labelled, not yet
+// filled. It joins the notebook as soon as its window exists (see PagePlacement).
+Base& make_page(ZelvoOv& ovu, const std::string& typ, const std::string& name,
+                const std::string& label) {
+    wxNotebook& book = notebook(ovu);
+    modules::base::PagePlacement placement(book, book.GetPageCount(), to_wx(label),
+                                           shared_ui::ui_methods::tab_text(to_wx(label)),
+                                           consts::TAB_GREEN);
+    Base* page = ovu.registry.make_page(typ, &book, name);
+    if (page == nullptr)
+        throw std::runtime_error("No page class is available for module kind " + typ + ".");
+    page->set_ancestor(&ovu);
+    if (placement.placed() == page)
+        book.SendSizeEvent();
+    else
+        append_page(ovu, *page, label);
+    return *page;
 }
 
 // ------------------------------------------------------------ deletion
@@ -202,8 +213,7 @@ std::string get_module_name(ZelvoOv& ovu, std::optional<int> index) {
 void ZelvoOv::add_module(const std::string& typ, const std::string& name,
                          const std::optional<vorpel_helpers::aliases::Element>& element,
                          const std::optional<std::string>& label) {
-    Base& page = make_page(*this, typ, name);
-    append_page(*this, page, label && !label->empty() ? *label : name);
+    Base& page = make_page(*this, typ, name, label && !label->empty() ? *label : name);
     if (element)
         page.init(*element);
     else
@@ -215,12 +225,11 @@ void ZelvoOv::add_module_json(const std::string& typ, const std::string& name,
                               const std::vector<std::string>& downstream,
                               const vorpel_helpers::aliases::TOMLTable& data,
                               const std::string& module_type) {
-    Base& page = make_page(*this, typ, name);
     // A label key gives the label even when it is empty.
     std::string label = name;
     if (const auto* value = data.find(consts::ATTR_LABEL); value != nullptr && value->is_string())
         label = value->as_string();
-    append_page(*this, page, label);
+    Base& page = make_page(*this, typ, name, label);
     page.module_type = module_type;  // a custom page writes it at the head of its text
     page.init(data, downstream);
     bind_lane_notebook(page);

@@ -3,6 +3,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <map>
+
 #include "helpers/consts.h"
 #include "shared_ui/strings.h"
 #include "vorpel_helpers/log.h"
@@ -14,14 +16,15 @@ namespace consts = helpers::consts;
 namespace {
 
 // One tab square; a picture that cannot be read becomes a plain square of its colour, so a
-// missing resource never leaves a tab without its mark.
-wxBitmap load_square(int state, const std::filesystem::path& path) {
+// missing resource never leaves a tab without its mark. `read` tells whether the file served.
+wxBitmap load_square(int state, const std::filesystem::path& path, bool& read) {
     wxImage image;
     {
         wxLogNull quiet;  // a missing file is handled here, not shown to the user
         image.LoadFile(to_wx(path.string()), wxBITMAP_TYPE_JPEG);
     }
-    if (!image.IsOk()) {
+    read = image.IsOk();
+    if (!read) {
         vorpel_helpers::log::get_logger().error("The tab square " + path.string() +
                                                 " cannot be read.");
         const wxColour colour = state == consts::TAB_GREEN    ? *wxGREEN
@@ -37,11 +40,22 @@ wxBitmap load_square(int state, const std::filesystem::path& path) {
     return wxBitmap(image);
 }
 
+// A square read once per picture file: every lane notebook of a large configuration wants the
+// same three. A picture that could not be read is tried (and logged) again next time.
+wxBitmap square(int state, const std::filesystem::path& path) {
+    static std::map<std::filesystem::path, wxBitmap> squares;
+    if (const auto found = squares.find(path); found != squares.end()) return found->second;
+    bool read = false;
+    wxBitmap bitmap = load_square(state, path, read);
+    if (read) squares.emplace(path, bitmap);
+    return bitmap;
+}
+
 }  // namespace
 
 wxImageList* make_tab_squares() {
     auto* squares = new wxImageList(SQUARE_SIDE, SQUARE_SIDE);
-    for (const auto& [state, path] : consts::SQUARES()) squares->Add(load_square(state, path));
+    for (const auto& [state, path] : consts::SQUARES()) squares->Add(square(state, path));
     return squares;
 }
 

@@ -40,8 +40,12 @@ wxString caption_name(std::string_view tag) { return "label_" + to_wx(tag); }
 wxBoxSizer* caption_row(wxStaticBoxSizer* box, const wxString& name, std::string_view tag,
                         wxWindow* control, const wxSizerFlags& control_flags) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
+    // Made without automatic resizing, which would measure the text once more right before
+    // the initial size does (a large share of making a page); resizing is switched on again
+    // for later label changes ("TCP Host:" to "HTTP Host:").
     auto* caption = new wxStaticText(box->GetStaticBox(), wxID_ANY, name, wxDefaultPosition,
-                                     wxDefaultSize, 0, caption_name(tag));
+                                     wxDefaultSize, wxST_NO_AUTORESIZE, caption_name(tag));
+    caption->SetWindowStyleFlag(caption->GetWindowStyleFlag() & ~wxST_NO_AUTORESIZE);
     row->Add(caption, sizer_flags_label);
     row->Add(control, control_flags);
     return row;

@@ -29,6 +29,33 @@ class RealPages : public DocumentsFixture {
             if (auto* found = editor(child)) return found;
         return nullptr;
     }
+    // What shows a second-glance mark: each module tab square, then for the page `name` the
+    // squares of its lane tabs and the captions painted yellow.
+    struct Marks {
+        std::vector<int> module_squares, lane_squares;
+        std::vector<std::string> yellow_captions;
+        bool operator==(const Marks&) const = default;
+    };
+    Marks marks(const std::string& name) {
+        Marks out;
+        for (std::size_t i = 0; i < modules().GetPageCount(); ++i)
+            out.module_squares.push_back(modules().GetPageImage(i));
+        if (auto* lanes = shared_ui::find_typed<wxNotebook>(&page(name), consts::LANE_MODULES))
+            for (std::size_t i = 0; i < lanes->GetPageCount(); ++i)
+                out.lane_squares.push_back(lanes->GetPageImage(i));
+        collect_yellow(&page(name), out.yellow_captions, to_wx(name));
+        return out;
+    }
+    // Each yellow caption as "<page or lane panel>/<caption>".
+    static void collect_yellow(wxWindow* scope, std::vector<std::string>& names,
+                               const wxString& owner) {
+        for (wxWindow* child : scope->GetChildren()) {
+            if (child->GetName().StartsWith("label_") && child->GetBackgroundColour() == *wxYELLOW)
+                names.push_back(from_wx(owner + "/" + child->GetName()));
+            const bool panel = dynamic_cast<Base*>(child) != nullptr;
+            collect_yellow(child, names, panel ? child->GetName() : owner);
+        }
+    }
     std::vector<std::string> lane_tabs(const std::string& name) {
         auto* lanes = shared_ui::find_typed<wxNotebook>(&page(name), consts::LANE_MODULES);
         std::vector<std::string> out;
@@ -78,6 +105,10 @@ TEST_F(RealPages, FormFiveRoundTripKeepsLaneTabsAndTables) {
     window->parse_toml((dir / "again.zip").string());
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
     EXPECT_EQ(lane_tabs("rcv1"), (std::vector<std::string>{"Lane 1", "Lane 3"}));
+    // Form 5 carries no second-glance flags: nothing is marked, also after the round trip.
+    EXPECT_EQ(marks("rcv1"), (Marks{.module_squares = std::vector<int>(3, consts::TAB_GREEN),
+                                    .lane_squares = std::vector<int>(2, consts::TAB_GREEN),
+                                    .yellow_captions = {}}));
     const auto second = window->create_toml();
     ASSERT_EQ(conf_names(first), conf_names(second));
     EXPECT_EQ(conf_names(second),
@@ -91,6 +122,47 @@ TEST_F(RealPages, FormFiveRoundTripKeepsLaneTabsAndTables) {
     }
     EXPECT_EQ(page("w1").class_name(), "CustomPanel");
     EXPECT_EQ(page("rcv1").downstream_modules, (std::set<std::string>{"w1"}));
+}
+
+TEST_F(RealPages, FormFourRoundTripKeepsSecondGlanceMarks) {
+    config::zelvo_i_version = 4;
+    const std::string source =
+        "<conf><sites_path>S</sites_path><modules>"
+        "<module type=\"rcv\"><name label=\"Lane A\">rcv1</name><typ>comark</typ>"
+        "<port second_glance=\"yes\">9093</port><save_original>1</save_original>"
+        "<offset_from_boss><lane num=\"1\">2</lane>"
+        "<lane num=\"3\" second_glance=\"yes\">-1</lane></offset_from_boss></module>"
+        "<module type=\"rcv\"><name>rcv2</name><typ>comark</typ><port>9094</port></module>"
+        "</modules></conf>";
+    const Marks expected{.module_squares = {consts::TAB_YELLOW, consts::TAB_GREEN},
+                         .lane_squares = {consts::TAB_YELLOW, consts::TAB_YELLOW},
+                         .yellow_captions = {"rcv1/label_port", "rcv1_1/label_offset_from_boss",
+                                             "rcv1_3/label_offset_from_boss"}};
+    ElementTree read = ElementTree::parse_text(source);
+    window->parse_xml(read.root());
+    ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+    const Marks loaded = marks("rcv1");
+    EXPECT_EQ(loaded.module_squares, expected.module_squares);
+    EXPECT_EQ(loaded.lane_squares, expected.lane_squares);
+    EXPECT_EQ(loaded.yellow_captions, expected.yellow_captions);
+    EXPECT_TRUE(marks("rcv2").yellow_captions.empty());
+
+    const auto first = window->create_xml();
+    ASSERT_TRUE(first);
+    const std::string text = first->root().to_string({.pretty = true});
+    // The flags are written back where they were read: the port, the lanes' wrapper.
+    EXPECT_NE(text.find("<port second_glance=\"yes\">9093</port>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<offset_from_boss second_glance=\"yes\">"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<port second_glance=\"yes\">9094"), std::string::npos) << text;
+
+    ElementTree again = ElementTree::parse_text(text);
+    window->parse_xml(again.root());
+    ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+    EXPECT_EQ(marks("rcv1"), loaded);
+    EXPECT_TRUE(marks("rcv2").yellow_captions.empty());
+    const auto second = window->create_xml();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->root().to_string({.pretty = true}), text);
 }
 
 TEST_F(RealPages, LoadLeavesOutAReceiveTableWithoutType) {

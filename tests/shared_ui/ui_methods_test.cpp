@@ -88,6 +88,18 @@ TEST_F(UiMethods, RowsHoldCaptionThenControlInsideTheGroupBox) {
     page->SetSizer(main);
 }
 
+TEST_F(UiMethods, CaptionsTakeTheSizeOfTheirTextAndFollowALongerOne) {
+    wxSizer* row = ui::make_text_ctrl(page, box, "Host:", "host");
+    auto* caption = dynamic_cast<wxStaticText*>(row->GetItem(size_t{0})->GetWindow());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetSize(), caption->GetBestSize());
+    const int short_width = caption->GetSize().x;
+    caption->SetLabel("A much longer caption for the host:");
+    EXPECT_GT(caption->GetSize().x, short_width);
+    EXPECT_EQ(caption->GetSize(), caption->GetBestSize());
+    ui::add_sizers(box, {row});
+}
+
 TEST_F(UiMethods, ToolTipsAndHandlers) {
     int seen = 0;
     wxObject* source = nullptr;
