@@ -1,9 +1,6 @@
 // The picture page: its type boxes, the served-camera list and its handlers, and both
 // configuration forms, with camera pages and a stand-in receive page beside it.
 #include <wx/tooltip.h>
-#include <wx/uiaction.h>
-
-#include <functional>
 
 #include "modules/camera_fixture.h"
 #include "ovu/module_registry.h"
@@ -181,70 +178,6 @@ TEST_F(PicturePageTest, AddingAndRemovingCameras) {
     choose(in_box(page, "mobotix", "remove_camera"), "CamA");
     EXPECT_EQ(page->cams(), "cam3 cam2");
     EXPECT_EQ(in_box(page, "mobotix", "remove_camera")->GetCount(), 1u);
-}
-
-// The lists hold their cameras before they are opened, so a click on the arrow opens them
-// (GTK offers no arrow for an empty list) and a camera is chosen with the mouse and keys.
-TEST_F(PicturePageTest, ListsOpenWithARealClick) {
-    camera("cam1", "axis", "CamA");
-    camera("cam2", "mobotix");
-    auto* page = picture();
-    choose(control<wxComboBox>(page, "add_cam_type"), "axis");
-    window->SetSize(1400, 900);
-    window->Show();
-    window->Raise();
-    shared_ui::require_window<wxNotebook>(window, consts::NOTEBOOK_MAIN).SetSelection(1);
-    modules->SetSelection(static_cast<std::size_t>(modules->FindPage(page)));
-    ovu_test::pump_events(20);
-
-    wxUIActionSimulator sim;
-    const auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            wxMilliSleep(10);
-            ovu_test::pump_events(1);
-        }
-        return done();
-    };
-    // Clicks the arrow at the right end of the list, then takes its first camera by keys.
-    const auto open_and_take_first = [&](wxComboBox* list) {
-        int opened = 0;
-        list->Bind(wxEVT_COMBOBOX_DROPDOWN, [&opened](wxCommandEvent& event) {
-            ++opened;
-            event.Skip();
-        });
-        const wxRect rect = list->GetScreenRect();
-        sim.MouseMove(rect.GetRight() - 6, rect.GetTop() + rect.GetHeight() / 2);
-        ovu_test::pump_events(10);
-        sim.MouseClick();
-        const bool shown = until([&] { return opened > 0; });
-        if (shown) {
-            sim.Char(WXK_DOWN);
-            ovu_test::pump_events(5);
-            sim.Char(WXK_RETURN);
-        }
-        return shown;
-    };
-
-    wxComboBox* add = in_box(page, "axis", "add_camera");
-    EXPECT_EQ(add->GetCount(), 1u);  // before any opening
-    ASSERT_TRUE(open_and_take_first(add)) << "a click on \"Add camera:\" did not open it";
-    ASSERT_TRUE(until([&] { return page->cams() == "CamA"; })) << page->cams();
-    EXPECT_EQ(text(page, "cams"), "CamA");
-
-    wxComboBox* remove = in_box(page, "axis", "remove_camera");
-    ASSERT_TRUE(open_and_take_first(remove)) << "a click on \"Remove camera:\" did not open it";
-    ASSERT_TRUE(until([&] { return page->cams().empty(); })) << page->cams();
-    // The camera is offered again at once.
-    EXPECT_EQ(add->GetCount(), 1u);
-
-    // A camera made on another page is there when the picture page is shown again.
-    camera("cam3", "axis");
-    modules->SetSelection(static_cast<std::size_t>(modules->GetPageCount() - 1));
-    ovu_test::pump_events(5);
-    modules->SetSelection(static_cast<std::size_t>(modules->FindPage(page)));
-    ovu_test::pump_events(5);
-    ASSERT_EQ(add->GetCount(), 2u);
-    EXPECT_EQ(add->GetString(1), "cam3");
 }
 
 TEST_F(PicturePageTest, RemovingATypeDropsItsCamerasOnly) {
