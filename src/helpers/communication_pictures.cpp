@@ -179,6 +179,15 @@ std::string printable_bytes(std::string_view bytes, std::size_t limit) {
     return out;
 }
 
+std::string printable_joined(std::string_view first, std::string_view second, std::size_t limit) {
+    // Every byte shows as at least one character, so no more than `limit` bytes are shown, and
+    // one byte more tells whether the text was cut.
+    const std::size_t wanted = limit + 1;
+    std::string head(first.substr(0, wanted));
+    head.append(second.substr(0, wanted - head.size()));
+    return printable_bytes(head, limit);
+}
+
 SavedPhotos save_pics(const std::vector<ReplyPicture>& pictures, std::string_view ts,
                       std::string_view lane, std::optional<double> velocity,
                       const std::function<std::string()>& site,

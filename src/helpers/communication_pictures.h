@@ -103,5 +103,9 @@ SavedPhotos save_pics(const std::vector<ReplyPicture>& pictures, std::string_vie
 
 // A log text of peer bytes: printable ASCII as is, other bytes escaped, cut to about `limit`.
 std::string printable_bytes(std::string_view bytes, std::size_t limit = 200);
+// The same for two pieces read as one, without joining them first: the first may be a buffer of
+// megabytes, of which only the start is ever shown.
+std::string printable_joined(std::string_view first, std::string_view second,
+                             std::size_t limit = 200);
 
 }  // namespace helpers::communication

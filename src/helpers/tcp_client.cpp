@@ -82,12 +82,15 @@ void TcpClient::close() {
     fd_ = -1;
 }
 
+void TcpClient::throw_if_aborted() const {
+    if (canceller_->aborted()) throw NetError(ErrorKind::aborted, "The connection was aborted.");
+}
+
 void TcpClient::wait_for(short events, Timeout timeout) {
     const auto deadline =
         std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
     for (;;) {
-        if (canceller_->aborted())
-            throw NetError(ErrorKind::aborted, "The connection was aborted.");
+        throw_if_aborted();
         pollfd fds[2] = {{fd_, events, 0}, {canceller_->wake_fd(), POLLIN, 0}};
         const int wait = timeout ? remaining_ms(deadline) : -1;
         const int ready = ::poll(fds, 2, wait);
@@ -110,6 +113,7 @@ void TcpClient::connect(std::string_view ip, std::string_view port_text, Timeout
     const std::string ip_text(ip);
     if (::inet_pton(AF_INET, ip_text.c_str(), &address.sin_addr) != 1)
         throw NetError(ErrorKind::other, "The address \"" + ip_text + "\" is not an IPv4 address.");
+    throw_if_aborted();
     close();
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) fail(errno);
@@ -125,6 +129,7 @@ void TcpClient::connect(std::string_view ip, std::string_view port_text, Timeout
 void TcpClient::send_all(std::string_view bytes, Timeout timeout) {
     if (fd_ < 0) throw NetError(ErrorKind::other, "The socket is not connected.");
     while (!bytes.empty()) {
+        throw_if_aborted();
         const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -140,6 +145,9 @@ std::string TcpClient::receive(std::size_t max_bytes, Timeout timeout) {
     if (fd_ < 0) throw NetError(ErrorKind::other, "The socket is not connected.");
     std::string buffer(max_bytes, '\0');
     for (;;) {
+        // Before every read, not only before a wait: a peer that never pauses would otherwise
+        // keep the caller reading for as long as it sends.
+        throw_if_aborted();
         const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), 0);
         if (got >= 0) {
             buffer.resize(static_cast<std::size_t>(got));

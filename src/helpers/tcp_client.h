@@ -36,7 +36,8 @@ class NetError : public std::runtime_error {
 };
 
 // Aborts the waits of one or more sockets from any thread. Once aborted it stays aborted: every
-// wait on it, present or future, fails with ErrorKind::aborted.
+// wait, read, send and connect on it, present or future, fails with ErrorKind::aborted, also
+// while the peer keeps sending and no read ever has to wait.
 class Canceller {
   public:
     Canceller();
@@ -80,6 +81,8 @@ class TcpClient {
     const std::shared_ptr<Canceller>& canceller() const { return canceller_; }
 
   private:
+    // NetError (aborted) once the canceller is aborted.
+    void throw_if_aborted() const;
     // Waits until the socket is ready for `events` (poll flags); throws on time-out or abort.
     void wait_for(short events, Timeout timeout);
 

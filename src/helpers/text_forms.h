@@ -49,4 +49,9 @@ std::string ascii_lower(std::string_view text);
 // True when both texts are the same but for the letter case of ASCII letters.
 bool equals_ignoring_case(std::string_view a, std::string_view b);
 
+// A reason as a sentence of its own, for a message that goes on after it: a full stop added
+// unless the text already ends in one (or in "!" or "?"). Failures of libraries often end
+// without one ("... at line 1 col 11").
+std::string as_sentence(std::string text);
+
 }  // namespace helpers::text_forms

@@ -67,6 +67,19 @@ wxComboBox* event_combo(wxCommandEvent& event) {
     return dynamic_cast<wxComboBox*>(event.GetEventObject());
 }
 
+// Gives the list these items, touching it only when they differ (a refill would also drop
+// what the list shows).
+void offer(wxComboBox* combo, const std::vector<std::string>& items) {
+    if (combo == nullptr) return;
+    bool same = combo->GetCount() == items.size();
+    for (unsigned i = 0; same && i < items.size(); ++i)
+        same = from_wx(combo->GetString(i)) == items[i];
+    if (same) return;
+    wxArrayString strings;
+    for (const auto& item : items) strings.Add(to_wx(item));
+    combo->Set(strings);
+}
+
 }  // namespace
 
 std::string get_box_type(wxWindow* combo) {
@@ -91,6 +104,26 @@ PicturePanel::PicturePanel(wxWindow* notebook, const std::string& module_name) :
     SetSizer(main_sizer_);
     Layout();
     defaults = {{consts::X0_PORT, pictures_port()}};
+    // The main window's rename and delete commands write the list directly.
+    if (wxWindow* list = find_control(consts::CAMS))
+        list->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            event.Skip();
+            refresh_camera_lists();
+        });
+    // Bound with the page as the sink, so the binding goes with the page.
+    if (GetParent() != nullptr)
+        GetParent()->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &PicturePanel::on_book_page_changed, this);
+}
+
+void PicturePanel::on_book_page_changed(wxBookCtrlEvent& event) {
+    event.Skip();
+    // Lane notebooks of other pages send theirs up through the modules notebook too.
+    auto* book = dynamic_cast<wxBookCtrlBase*>(event.GetEventObject());
+    if (book == nullptr || book != GetParent() || book->GetCurrentPage() != this) return;
+    // Pages going with their window send page changes too; there is nothing left to offer.
+    if (IsBeingDeleted() || book->IsBeingDeleted() || wxGetTopLevelParent(this)->IsBeingDeleted())
+        return;
+    refresh_camera_lists();
 }
 
 // ---------------------------------------------------------------- the served-camera list
@@ -103,6 +136,7 @@ std::string PicturePanel::cams() const {
 void PicturePanel::set_cams(const std::string& text) {
     if (auto* control = dynamic_cast<wxTextCtrl*>(find_control(consts::CAMS)))
         control->ChangeValue(to_wx(text));
+    refresh_camera_lists();
 }
 
 void PicturePanel::replace_entry(const std::string& from, const std::string& to) {
@@ -164,6 +198,7 @@ void PicturePanel::add_camera_box(const std::string& camera) {
         if (!box->IsShown()) {
             box->Show();
             Layout();
+            refresh_camera_lists();
         }
         return;
     }
@@ -178,6 +213,7 @@ void PicturePanel::add_camera_box(const std::string& camera) {
                             {.handler_dropdown = handler(&PicturePanel::populate_remove_name)})});
     ui::append_group_box(main_sizer_, box);
     Layout();
+    refresh_camera_lists();
 }
 
 void PicturePanel::on_add_camera_type(wxCommandEvent& event) {
@@ -197,11 +233,8 @@ void PicturePanel::remove_camera_box(wxCommandEvent& event) {
     Layout();
 }
 
-void PicturePanel::populate_add_name(wxCommandEvent& event) {
-    wxComboBox* combo = event_combo(event);
-    if (combo == nullptr) return;
-    combo->Clear();
-    const std::string type = get_box_type(combo);
+std::vector<std::string> PicturePanel::cameras_to_add(const std::string& type) const {
+    std::vector<std::string> offered;
     const std::vector<std::string> listed = served::entries(cams());
     for (Base* page : module_pages()) {
         auto* camera = dynamic_cast<CameraPanel*>(page);
@@ -210,34 +243,54 @@ void PicturePanel::populate_add_name(wxCommandEvent& event) {
             continue;
         const std::string entry = entry_of(camera);
         if (std::find(listed.begin(), listed.end(), entry) == listed.end())
-            combo->Append(to_wx(entry));
+            offered.push_back(entry);
+    }
+    return offered;
+}
+
+std::vector<std::string> PicturePanel::cameras_to_remove(const std::string& type) const {
+    return served::of_type(cams(), type,
+                           [this](const std::string& e) { return camera_type_of(e); });
+}
+
+void PicturePanel::refresh_camera_lists() {
+    for (wxWindow* child : GetChildren()) {
+        if (dynamic_cast<wxStaticBox*>(child) == nullptr) continue;
+        const std::string box_name = from_wx(child->GetName());
+        if (!box_name.starts_with(TYPE_PREFIX)) continue;
+        const std::string type = served::box_type(box_name);
+        offer(shared_ui::find_typed<wxComboBox>(child, consts::ADD_CAMERA), cameras_to_add(type));
+        offer(shared_ui::find_typed<wxComboBox>(child, consts::REMOVE_CAMERA),
+              cameras_to_remove(type));
     }
 }
 
+void PicturePanel::populate_add_name(wxCommandEvent& event) {
+    if (wxComboBox* combo = event_combo(event)) offer(combo, cameras_to_add(get_box_type(combo)));
+}
+
 void PicturePanel::populate_remove_name(wxCommandEvent& event) {
-    wxComboBox* combo = event_combo(event);
-    if (combo == nullptr) return;
-    combo->Clear();
-    for (const std::string& entry :
-         served::of_type(cams(), get_box_type(combo),
-                         [this](const std::string& e) { return camera_type_of(e); }))
-        combo->Append(to_wx(entry));
+    if (wxComboBox* combo = event_combo(event))
+        offer(combo, cameras_to_remove(get_box_type(combo)));
 }
 
 void PicturePanel::on_add_name(wxCommandEvent& event) {
     wxComboBox* combo = event_combo(event);
     const int chosen = combo != nullptr ? combo->GetSelection() : wxNOT_FOUND;
     if (chosen == wxNOT_FOUND) return;
-    set_cams(served::append(cams(), from_wx(combo->GetString(chosen))));
+    // Out of the list first: the new served-camera list refills the lists.
+    const std::string label = from_wx(combo->GetString(chosen));
     combo->Delete(chosen);
+    set_cams(served::append(cams(), label));
 }
 
 void PicturePanel::on_remove_name(wxCommandEvent& event) {
     wxComboBox* combo = event_combo(event);
     const int chosen = combo != nullptr ? combo->GetSelection() : wxNOT_FOUND;
     if (chosen == wxNOT_FOUND) return;
-    set_cams(served::remove_all(cams(), from_wx(combo->GetString(chosen))));
+    const std::string label = from_wx(combo->GetString(chosen));
     combo->Delete(chosen);
+    set_cams(served::remove_all(cams(), label));
 }
 
 // ---------------------------------------------------------------- configuration forms

@@ -26,7 +26,9 @@ class PicturePanel : public base::Base {
     // Handlers of "Add:" and "Remove:".
     void on_add_camera_type(wxCommandEvent& event);
     void remove_camera_box(wxCommandEvent& event);
-    // Handlers of a type box's lists; the combo box is the event's object.
+    // Handlers of a type box's lists; the combo box is the event's object. The lists are kept
+    // filled at all times (GTK offers no arrow to open an empty list); opening one brings it
+    // up to date once more.
     void populate_add_name(wxCommandEvent& event);
     void populate_remove_name(wxCommandEvent& event);
     void on_add_name(wxCommandEvent& event);
@@ -37,6 +39,9 @@ class PicturePanel : public base::Base {
     void set_cams(const std::string& text);
     // Every entry `from` becomes `to` (a camera page that got its label).
     void replace_entry(const std::string& from, const std::string& to);
+    // Fills the "Add camera:" and "Remove camera:" lists of every type box from the cameras
+    // now; a list that already holds its entries is left alone.
+    void refresh_camera_lists();
 
   protected:
     Keys init_ignored_tags() const override;
@@ -59,6 +64,11 @@ class PicturePanel : public base::Base {
     std::string label_to_name(const std::string& entry) const;
     void add_type_entry(const std::optional<std::string>& type, const std::string& where);
     void set_names(const std::vector<std::optional<std::string>>& names);
+    // What "Add camera:" and "Remove camera:" of a type offer.
+    std::vector<std::string> cameras_to_add(const std::string& type) const;
+    std::vector<std::string> cameras_to_remove(const std::string& type) const;
+    // The cameras may have changed while another page was shown.
+    void on_book_page_changed(wxBookCtrlEvent& event);
 
     wxBoxSizer* main_sizer_ = nullptr;
 };

@@ -102,6 +102,16 @@ bool handle_exception_in_main_loop(std::source_location where) {
     return true;
 }
 
+bool join_threads_at_exit(std::chrono::milliseconds limit) {
+    // Workers end on their own; wait for them, but not for ever.
+    auto& threads = helpers::thread_registry::registry();
+    if (threads.join_all(limit)) return true;
+    std::string names;
+    for (const auto& name : threads.running()) names += (names.empty() ? "" : ", ") + name;
+    logger().warning("Threads still running at exit: " + names + ".");
+    return false;
+}
+
 int run_main(int argc, char** argv) {
     open_missing_std_streams();
     helpers::consts::init();
@@ -151,12 +161,7 @@ int run_main(int argc, char** argv) {
     }
     if (status == 0) logger().info("Application exited normally.");
 
-    // Workers end on their own; wait for them, but not for ever.
-    auto& threads = helpers::thread_registry::registry();
-    if (!threads.join_all(THREAD_JOIN_LIMIT)) {
-        std::string names;
-        for (const auto& name : threads.running()) names += (names.empty() ? "" : ", ") + name;
-        logger().warning("Threads still running at exit: " + names + ".");
+    if (!join_threads_at_exit(THREAD_JOIN_LIMIT)) {
         flush_logs();
         std::_Exit(status);  // static objects stay in place for the threads still running
     }

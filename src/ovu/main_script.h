@@ -1,6 +1,7 @@
 #pragma once
 // The program's start: command line, the main log and the photo log, the exception hook, the
 // application object and its main loop, and the end.
+#include <chrono>
 #include <exception>
 #include <source_location>
 
@@ -18,6 +19,10 @@ const helpers::cmdline::Args& args();
 // The main log (the root logger) and the photo log.
 vorpel_helpers::log::Logger& logger();
 vorpel_helpers::log::Logger& logger_photo();
+
+// The program's end: waits at most `limit` for the worker threads and names those still running
+// in the main log. True when none is left.
+bool join_threads_at_exit(std::chrono::milliseconds limit);
 
 // Sets up the main log and the photo log for a command-line level.
 void setup_logs(int command_line_level);

@@ -20,6 +20,7 @@
 #include "shared_ui/find_window.h"
 #include "shared_ui/shape_canvas.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/ui_methods.h"
 #include "vorpel_helpers/log.h"
 
 namespace ovu {
@@ -205,7 +206,7 @@ void ZelvoOv::change_modules_page() {
     auto& level = combo(*this, consts::MAIN_LOG_LEVEL);
     Base* page = current_page(*this);
     if (page == nullptr) {
-        level.SetSelection(wxNOT_FOUND);
+        shared_ui::ui_methods::select_none(level);
         return;
     }
     // A level outside the five entries shows nothing.
@@ -213,7 +214,7 @@ void ZelvoOv::change_modules_page() {
     if (index >= 0 && index < static_cast<int>(level.GetCount()))
         level.SetSelection(index);  // raises no selection event: the level is not written back
     else
-        level.SetSelection(wxNOT_FOUND);
+        shared_ui::ui_methods::select_none(level);
     set_marking(*this, get_module_name(*this), BOLD);
 }
 

@@ -296,7 +296,7 @@ bool handle_item(const comm::StreamItem& item, const comm::StreamFramer& framer,
         doc = comm::read_stream_document(item.text);
     } catch (const std::exception& e) {
         logger.error(std::string("An error has occurred while parsing vehicle: ") + e.what());
-        logger.debug(comm::printable_bytes(item.text + framer.buffer(), LOGGED_BYTES));
+        logger.debug(comm::printable_joined(item.text, framer.buffer(), LOGGED_BYTES));
         return true;
     }
     std::string lane = "0";
@@ -383,8 +383,10 @@ void monitoring_client(std::shared_ptr<SharedState> shared,
             orderly_stop(logger, client, id);
             return;
         }
+        // The start only: a copy of the whole buffer per read would make a long document cost
+        // the square of its length.
         if (logger.is_enabled_for(log::DEBUG))
-            logger.debug(comm::printable_bytes(framer.buffer() + bytes, LOGGED_BYTES));
+            logger.debug(comm::printable_joined(framer.buffer(), bytes, LOGGED_BYTES));
         if (bytes.empty()) {
             logger.warning(
                 "Monitoring stopping because no data was received in last query (occurs when "

@@ -144,9 +144,9 @@ std::optional<std::string> record_deletion(ZelvoOv& ovu, Base& page) {
             kind = *found;
         }
     } catch (const std::exception& error) {
-        const std::string text = "Module " + name +
-                                 " could not be added to the list for deletion: " + error.what() +
-                                 " The service keeps the module.";
+        const std::string text =
+            "Module " + name + " could not be added to the list for deletion: " +
+            helpers::text_forms::as_sentence(error.what()) + " The service keeps the module.";
         logger().error(text);
         return text;
     }

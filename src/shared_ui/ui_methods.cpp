@@ -307,6 +307,12 @@ wxString tab_text(const wxString& label) {
     return escaped;
 }
 
+void select_none(wxComboBox& combo) {
+    combo.SetSelection(wxNOT_FOUND);
+    // No text event: nothing was chosen.
+    combo.ChangeValue(wxString());
+}
+
 void update_combobox(wxCommandEvent& event) {
     auto* combo = dynamic_cast<wxComboBox*>(event.GetEventObject());
     if (combo == nullptr) return;

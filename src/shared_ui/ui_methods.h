@@ -182,6 +182,10 @@ void add_menu_item(wxWindow* parent, wxMenu* file_menu, const wxString& name, Ha
 // mnemonic and drops it, so it is doubled.
 wxString tab_text(const wxString& label);
 
+// Shows no item. On GTK, SetSelection(wxNOT_FOUND) resets a combo box's index but leaves its
+// text, so the item chosen before would go on showing.
+void select_none(wxComboBox& combo);
+
 // Enter handler of editable combo boxes: adds the typed text as a new item when no item has
 // exactly that text.
 void update_combobox(wxCommandEvent& event);

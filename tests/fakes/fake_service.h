@@ -142,6 +142,9 @@ class FakeService {
     using StreamGenerator = std::function<std::optional<std::string>(std::size_t)>;
     void set_output_generator(StreamGenerator next, std::chrono::milliseconds pause,
                               bool close_after = false);
+    // A stream that never completes a vehicle: the start of a document, then `chunk` bytes of
+    // filler per write, for ever. Its connection ends when the client leaves or the fake stops.
+    static StreamGenerator endless_document(std::size_t chunk = 64u * 1024u);
     // A vehicle document in the stream's form.
     static std::string vehicle_document(const std::string& ts, const std::string& lane,
                                         const std::string& site = "S1",

@@ -60,6 +60,14 @@ void FakeService::set_output_generator(StreamGenerator next, std::chrono::millis
     output_close_after_ = close_after;
 }
 
+FakeService::StreamGenerator FakeService::endless_document(std::size_t chunk) {
+    return [filler = std::string(chunk, 'x')](std::size_t n) -> std::optional<std::string> {
+        if (n == 0)
+            return std::string("<zld v=\"1\"><site><name>S1</name><vehicles><vehicle><wim><ts>");
+        return filler;
+    };
+}
+
 std::string FakeService::vehicle_document(const std::string& ts, const std::string& lane,
                                           const std::string& site, const std::string& extra_wim) {
     return "<zld v=\"1\"><site><name>" + site + "</name><vehicles><vehicle><wim><ts>" + ts +

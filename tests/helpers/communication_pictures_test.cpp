@@ -161,4 +161,28 @@ TEST(PrintableBytes, EscapesAndCuts) {
     EXPECT_EQ(printable_bytes(std::string(1000, 'x')).size(), 203u);
 }
 
+TEST(PrintableBytes, TwoPiecesShowAsTheirJoinedText) {
+    const std::string big(3 * 1024 * 1024, 'b');
+    struct Case {
+        std::string first, second;
+        std::size_t limit;
+    };
+    const Case cases[] = {{"", "", 200},
+                          {"abc", "", 200},
+                          {"", "abc", 200},
+                          {std::string(199, 'a'), "b", 200},
+                          {std::string(200, 'a'), "b", 200},
+                          {std::string(200, 'a'), "", 200},
+                          {"a\xff", std::string(300, '\n'), 200},
+                          {std::string(50, '\x01'), "tail", 200},
+                          {big, "new bytes", 200},
+                          {"x", big, 10},
+                          {"xy", "z", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.size());
+        EXPECT_EQ(printable_joined(c.first, c.second, c.limit),
+                  printable_bytes(c.first + c.second, c.limit));
+    }
+}
+
 }  // namespace

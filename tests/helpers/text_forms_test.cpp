@@ -193,3 +193,14 @@ TEST(TextForms, AsciiCaseFoldingLeavesOtherBytesAlone) {
     // Only ASCII letters fold, whatever the locale: Latin-1 upper and lower A-umlaut differ.
     EXPECT_FALSE(tf::equals_ignoring_case("\xC4", "\xE4"));
 }
+
+TEST(TextForms, AReasonBecomesOneSentence) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Expected a value at line 1 col 11", "Expected a value at line 1 col 11."},
+        {"Its text has no module_type text.", "Its text has no module_type text."},
+        {"Why?", "Why?"},
+        {"Stop!", "Stop!"},
+        {"trailing blank \n", "trailing blank."},
+        {"", ""}};
+    for (const auto& [reason, sentence] : cases) EXPECT_EQ(tf::as_sentence(reason), sentence);
+}

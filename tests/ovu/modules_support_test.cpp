@@ -59,6 +59,43 @@ TEST_F(ModulesSupportTest, PickedLevelGoesToTheCurrentPage) {
     EXPECT_EQ(first->i_log_level, 20);
 }
 
+// What "Log level:" shows as pages become current through the notebook, and once the last page
+// is deleted: a level outside the five items shows no text, not the previous page's.
+TEST_F(ModulesSupportTest, TheLevelComboShowsTheCurrentPagesLevel) {
+    open();
+    window->Show();
+    pump_events(10);
+    auto& combo = named<wxComboBox>(consts::MAIN_LOG_LEVEL);
+    const int levels[] = {30, 60, 0, 20};
+    for (int level : levels)
+        add_page("rcv_" + std::to_string(level), "L" + std::to_string(level))->i_log_level = level;
+    struct Step {
+        int page;
+        const char* shown;
+    };
+    const Step steps[] = {{1, ""}, {0, "warning"}, {1, ""}, {3, "info"}, {2, ""}, {0, "warning"}};
+    for (const auto& step : steps) {
+        modules().SetSelection(static_cast<std::size_t>(step.page));
+        pump_events(5);
+        EXPECT_EQ(combo.GetValue().ToStdString(), step.shown) << "level " << levels[step.page];
+        EXPECT_EQ(combo.GetSelection(),
+                  std::string(step.shown).empty() ? wxNOT_FOUND : combo.FindString(step.shown));
+    }
+    // Deleting every page, the one of level 30 last.
+    while (modules().GetPageCount() > 1) {
+        modules().SetSelection(modules().GetPageCount() - 1);
+        pump_events(5);
+        window->on_delete_module();
+        pump_events(5);
+    }
+    ASSERT_EQ(combo.GetValue().ToStdString(), "warning");
+    window->on_delete_module();
+    pump_events(5);
+    ASSERT_EQ(modules().GetPageCount(), 0u);
+    EXPECT_EQ(combo.GetValue().ToStdString(), "");
+    EXPECT_EQ(combo.GetSelection(), wxNOT_FOUND);
+}
+
 TEST_F(ModulesSupportTest, ResetLogLevelsTogglesTheLevelCombo) {
     open();
     auto* page = add_page("rcv_1", "Entry");

@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 #include <wx/tglbtn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -339,6 +340,40 @@ TEST_F(MonitoringTest, ClosingWithTheStreamBlockedEndsWithinSeconds) {
     EXPECT_TRUE(helpers::thread_registry::registry().join_all(5s));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
 }
+
+// The service keeps sending one document that never ends. Closing the window ends every
+// thread at once, at any level of the monitor log (each read is logged at debug level).
+class EndlessDocumentTest : public MonitoringTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndlessDocumentTest, ClosingWhileItStreamsEndsEveryThread) {
+    auto& monitor = vorpel_helpers::log::get_logger("monitor_127 0 0 1");
+    struct LevelBack {
+        vorpel_helpers::log::Logger& logger;
+        int level;
+        ~LevelBack() { logger.set_level(level); }
+    } level_back{monitor, monitor.level()};
+    monitor.set_level(GetParam());
+    auto writes = std::make_shared<std::atomic<std::size_t>>(0);
+    fake.set_output_generator(
+        [writes, next = Fake::endless_document()](std::size_t n) {
+            ++*writes;
+            return next(n);
+        },
+        0ms);
+    click_toggle(true);
+    // 8 MB sent, more than the sockets hold: the thread is well into the document.
+    ASSERT_TRUE(until([&] { return *writes > 128; }, 30s));
+    window->Close(true);
+    EXPECT_TRUE(ovu::join_threads_at_exit(2s));
+    EXPECT_LT(logged("Threads still running at exit"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MonitorLogLevels, EndlessDocumentTest,
+                         ::testing::Values(vorpel_helpers::log::INFO, vorpel_helpers::log::DEBUG),
+                         [](const auto& info) {
+                             return info.param == vorpel_helpers::log::DEBUG ? std::string("Debug")
+                                                                             : std::string("Info");
+                         });
 
 class LaneJumpTest : public MonitoringTest {
   protected:

@@ -254,6 +254,11 @@ TEST_F(ModulePagesTest, ACustomPageWithoutAModuleTypeIsDeletedWithAWarning) {
     EXPECT_TRUE(window->deleted_modules.empty());
     EXPECT_EQ(boxes_with_caption("Deleting module"), 3u);
     EXPECT_EQ(count_logged(vorpel_helpers::log::ERROR), 3);
+    // The reason is a sentence of its own, whatever text the failure brought.
+    for (const auto& box : dialogs->messages) {
+        EXPECT_TRUE(box.message.EndsWith(". The service keeps the module.")) << box.message;
+        EXPECT_FALSE(box.message.Contains("..")) << box.message;
+    }
 }
 
 TEST_F(ModulePagesTest, RenamingChangesTheLabelEverywhereButNeverTheName) {
