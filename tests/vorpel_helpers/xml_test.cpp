@@ -145,3 +145,42 @@ TEST(Xml, BuildSerialiseAndWriteBack) {
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << text;
     EXPECT_NE(text.find("Grüße &lt;&amp;&gt;"), std::string::npos) << text;
 }
+
+// Entities are never expanded, so a value holding one would lose it silently: a document that
+// declares or uses any entity but the five predefined ones is refused. Character references and
+// the predefined entities are plain characters.
+TEST(Xml, DocumentsWithEntitiesOfTheirOwnAreRefused) {
+    const std::string declared = "<!DOCTYPE conf [<!ENTITY site \"S\">]>";
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"used in text", declared + "<conf><p>D:/&site;/x</p></conf>"},
+        {"declared, not used", declared + "<conf><p>x</p></conf>"},
+        {"used in an attribute", declared + "<conf><p a=\"&site;\"/></conf>"},
+        {"from an outside DTD never read", "<!DOCTYPE conf SYSTEM \"x.dtd\"><conf>&ext;</conf>"},
+        {"a parameter entity", "<!DOCTYPE conf [<!ENTITY % p \"x\">]><conf/>"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        try {
+            xml::ElementTree::parse_text(c.text);
+            ADD_FAILURE() << "parsed";
+        } catch (const xml::ParseError& error) {
+            EXPECT_NE(std::string(error.what()).find("entit"), std::string::npos) << error.what();
+        }
+        xml::IncrementalReader reader;
+        bool complete = false;
+        try {
+            complete = reader.feed(c.text);
+        } catch (const xml::ParseError&) {
+            continue;
+        }
+        ASSERT_TRUE(complete);
+        EXPECT_THROW(reader.take(), xml::ParseError);
+    }
+    const auto tree = xml::ElementTree::parse_text(
+        "<!DOCTYPE conf><conf><p a=\"&quot;&#65;\">&amp;&lt;&gt;&apos;&#x42;&#67;</p></conf>");
+    EXPECT_EQ(tree.root().find("p").text(), "&<>'BC");
+    EXPECT_EQ(tree.root().find("p").get("a"), "\"A");
+}
