@@ -83,11 +83,14 @@ TEST(Xml, EntitiesAreNeitherExpandedNorLoaded) {
         (dir / "secret.txt").string() +
         "\">\n"
         "<!ENTITY int \"INTERNAL\">\n]>\n<r><a>x&ext;y</a><b>&int;</b></r>";
-    const auto tree = xml::ElementTree::parse_text(doc);
-    const auto root = tree.root();
-    EXPECT_EQ(root.find("a").text(), "xy");
-    EXPECT_EQ(root.find("b").text(), std::nullopt);
-    EXPECT_EQ(root.to_string().find("SECRET"), std::string::npos);
+    // Neither is read: the document is refused, and the outside file stays unread.
+    try {
+        xml::ElementTree::parse_text(doc);
+        ADD_FAILURE() << "parsed";
+    } catch (const xml::ParseError& error) {
+        EXPECT_EQ(std::string(error.what()).find("SECRET"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("\"ext\""), std::string::npos) << error.what();
+    }
 }
 
 TEST(Xml, ParseFaultsAreTold) {
