@@ -49,6 +49,15 @@ std::string archive_text(zip_t* archive) { return zip_error_strerror(zip_get_err
 
 // ------------------------------------------------------------------ reading
 
+namespace {
+
+std::string refused_name_reason(std::string_view name) {
+    const std::string conf_name(name.substr(0, name.find('.')));
+    return "The document was not read: \"" + conf_name + "\" is no conf name. " + CONF_NAME_RULE;
+}
+
+}  // namespace
+
 ZipPtr open_from_memory(std::string_view bytes) {
     ZipError error;
     SourcePtr source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, error.get()));
@@ -199,7 +208,10 @@ ReadResult read_archive_bytes(std::string_view bytes) {
         const std::string name(raw);
         const auto conf_name = conf_name_of_entry(name);
         if (!conf_name) {
-            result.skipped.push_back(name);
+            if (suffix(name) == TOML_SUFFIX)
+                result.refused.emplace_back(name, refused_name_reason(name));
+            else
+                result.skipped.push_back(name);
             continue;
         }
         const std::string text = strip_cr(read_entry(archive.get(), i, name, total));
@@ -223,7 +235,7 @@ ReadResult read_children(
     ReadResult result;
     for (const auto& [tag, text] : children) {
         if (!is_conf_name(tag)) {
-            result.skipped.push_back(tag);
+            result.refused.emplace_back(tag, refused_name_reason(tag));
             continue;
         }
         store(result.documents, tag,

@@ -54,7 +54,7 @@ std::string suffix(std::string_view path);
 // ASCII letters, digits, '_' and '-'.
 bool is_conf_name(std::string_view name);
 inline constexpr char CONF_NAME_RULE[] =
-    "A conf name is made of letters, digits, \"_\" and \"-\" only.";
+    "A conf name is made of the letters A to Z and a to z, digits, \"_\" and \"-\" only.";
 
 // The conf name of an archive entry: the name up to its first "." when its last component's
 // suffix is exactly ".toml" and that name is a conf name; nothing for any other entry.
@@ -72,10 +72,14 @@ std::string to_crlf(std::string_view text);
 // ------------------------------------------------------------------ reading
 
 // What a reading found: the documents in reading order (a later entry of a conf name replaces
-// the earlier one in its place) and the names of the entries skipped as not being documents.
+// the earlier one in its place), the names of the entries skipped as not being documents, and
+// the documents that could not be read, each with the reason in one sentence: a ".toml" entry
+// or a confs child whose name is no conf name. A later save would lose those, so the user
+// must hear of them.
 struct ReadResult {
     ConfSet documents;
     std::vector<std::string> skipped;
+    std::vector<std::pair<std::string, std::string>> refused;
 };
 
 // Reads a configuration archive held in memory. Each document is the entry's bytes without
@@ -87,7 +91,7 @@ ReadResult read_archive(const std::filesystem::path& path);
 
 // The documents of a confs element's children, given as (tag, text or none) pairs: each text
 // parsed unchanged; a child without text is an empty document; a tag that is not a conf name
-// is skipped.
+// is refused.
 ReadResult read_children(
     const std::vector<std::pair<std::string, std::optional<std::string>>>& children);
 

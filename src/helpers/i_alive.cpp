@@ -13,10 +13,11 @@ using tcp_client::ErrorKind;
 
 log::Logger& alive_log() { return log::get_logger(consts::LOG_ALIVE); }
 
-// The service's facts go to config before the window hears of them.
+// The service's site facts go to config before the window hears of them. The form does not:
+// pages are made and written for it, so only the window sets it, on its own thread and between
+// commands (Cycle::form).
 Cycle record_reply(const communication::AliveReply& reply, const PollParams& params,
                    const std::string& ip) {
-    config::zelvo_i_version = reply.form;
     Cycle cycle;
     cycle.parsed = true;
     cycle.form = reply.form;

@@ -1,7 +1,7 @@
 #pragma once
 // The alive poll's loop, without windows: every cycle asks the service whether it answers,
-// records the configuration form and site facts in `config`, and hands what the window must
-// show to the caller's `on_cycle`, which moves it to the GUI thread.
+// records the site facts in `config`, and hands what the window must show and apply (the
+// configuration form among it) to the caller's `on_cycle`, which moves it to the GUI thread.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,8 +16,8 @@ namespace helpers::i_alive {
 // What one cycle that reached the service tells the window.
 struct Cycle {
     bool parsed = false;  // a reply was read: form and title are known
-    int form = 4;
-    std::string title;  // the window title for this form
+    int form = 4;         // the configuration form the service speaks
+    std::string title;    // the window title for this form
     bool alive = false;
 };
 

@@ -37,9 +37,9 @@ std::vector<std::int64_t> offset_list(std::string_view text, std::string_view mo
         if (entry.empty()) continue;
         const auto number = validators::parse_whole_number(entry);
         if (!number) {
-            throw OffsetError("The offset \"" + entry + "\" of lane " + std::string(lane) +
-                              " of the module " + std::string(module) +
-                              " is not a whole number of metres.");
+            throw OffsetError("The offsets \"" + std::string(text) + "\" of lane " +
+                              std::string(lane) + " of the module " + std::string(module) +
+                              " hold \"" + entry + "\", which is not a whole number of metres.");
         }
         list.push_back(*number);
     }

@@ -14,14 +14,34 @@
 
 namespace ovu {
 
+// A configuration document is built whole or not at all: a module that cannot be written
+// would otherwise vanish from the file or the service. The builders throw this once every page
+// has been tried; it lists each failing module with the reason, one sentence each.
+class IncompleteDocument : public std::runtime_error {
+  public:
+    using Failures = std::vector<std::pair<std::string, std::string>>;  // (module, reason)
+    explicit IncompleteDocument(Failures failed)
+        : std::runtime_error(listing(failed)), failures(std::move(failed)) {}
+    Failures failures;
+
+    // One line per module: "<module>: <reason>".
+    static std::string listing(const Failures& failures) {
+        std::string text;
+        for (const auto& [module, reason] : failures)
+            text += (text.empty() ? "" : "\n") + module + ": " + reason;
+        return text;
+    }
+};
+
 struct ConfigDocuments {
     using ConfigurationSet =
         std::vector<std::pair<std::string, vorpel_helpers::aliases::TOMLDocument>>;
 
-    // The XML configuration (root `conf`) of the pages. With `upload` set, nothing when a page
-    // fails to convert (after its own box); without it, such a page is left out.
-    std::function<std::optional<vorpel_helpers::xml::ElementTree>(bool upload)> create_xml;
-    // The configuration set of the pages, conf name -> document, `global` first.
+    // The XML configuration (root `conf`) of the pages; IncompleteDocument when a page fails.
+    std::function<vorpel_helpers::xml::ElementTree()> create_xml;
+    // The configuration set of the pages, conf name -> document, `global` first;
+    // IncompleteDocument when a page fails (a page of a kind with no document is left out with
+    // its own box).
     std::function<ConfigurationSet()> create_toml;
     // Replace the pages by a configuration; true when the pages were replaced (a reader that
     // refuses the configuration shows its own box and answers false).
@@ -35,7 +55,7 @@ inline ConfigDocuments default_config_documents() {
         return std::runtime_error(std::string(what) + " is not available in this build yet.");
     };
     ConfigDocuments documents;
-    documents.create_xml = [missing](bool) -> std::optional<vorpel_helpers::xml::ElementTree> {
+    documents.create_xml = [missing]() -> vorpel_helpers::xml::ElementTree {
         throw missing("Building the XML configuration");
     };
     documents.create_toml = [missing]() -> ConfigDocuments::ConfigurationSet {

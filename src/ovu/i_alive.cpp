@@ -47,8 +47,9 @@ log::Logger& link_log() {
     return alive.handlers().empty() ? log::get_logger() : alive;
 }
 
-// What the window shows of one poll cycle, on the GUI thread, in the cycle's order: title and
-// button, then set_i_alive (sound and toggle, flag, LED).
+// What the window shows of one poll cycle, on the GUI thread, in the cycle's order: title, form
+// and button (the form waits while a command runs), then set_i_alive (sound and toggle, flag,
+// LED).
 void apply_cycle(ZelvoOv& ovu, const helpers::i_alive::Cycle& cycle) {
     if (cycle.parsed) {
         ovu.SetTitle(to_wx(cycle.title));
@@ -59,7 +60,7 @@ void apply_cycle(ZelvoOv& ovu, const helpers::i_alive::Cycle& cycle) {
             set_i_alive(ovu, false);
             return;
         }
-        button->Enable(cycle.form != 4);
+        ovu.apply_service_form(cycle.form);
     }
     set_i_alive(ovu, cycle.alive);
 }

@@ -57,7 +57,8 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     std::optional<vorpel_helpers::aliases::TOMLDocument> conf_global;
     // (module kind, module name) of the pages deleted since the last form-5 upload.
     std::vector<std::pair<std::string, std::string>> deleted_modules;
-    // Module kind -> DEFAULT table recorded when a configuration set was read.
+    // Conf name -> DEFAULT table recorded when a configuration set was read: each document
+    // keeps its own, also the several documents that custom pages serve.
     std::vector<std::pair<std::string, vorpel_helpers::aliases::TOMLTable>> defaults;
     std::string update_channel = "stable";
     std::string default_ports = "gv4";
@@ -134,13 +135,14 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void change_modules_page();
 
     // ------------------------------------------------------------ configuration documents
-    // Form 4: the XML configuration of the Global box and the pages; nothing when `upload` is
-    // set and a page could not be written.
-    std::optional<vorpel_helpers::aliases::ElementTree> create_xml(bool upload = false);
+    // Form 4: the XML configuration of the Global box and the pages. Built whole or not at
+    // all: ConfigDocuments's IncompleteDocument lists every page that could not be written.
+    vorpel_helpers::aliases::ElementTree create_xml();
     // Replaces the Global box values and the pages by those of an XML configuration (none: a
     // download reply without one; only the boss receive pass and the page selection run).
     void parse_xml(const std::optional<vorpel_helpers::aliases::Element>& xml);
-    // Form 5: the configuration set of the Global box and the pages.
+    // Form 5: the configuration set of the Global box and the pages; IncompleteDocument as
+    // create_xml, except that a page of a kind with no document is left out with its own box.
     vorpel_helpers::i_conf_manager::ConfSet create_toml();
     // Replaces the configuration by the set of an archive or of a confs element.
     void parse_toml(const std::string& path);
@@ -156,6 +158,29 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void on_template();
     // The configuration documents above as the service link's upload and download use them.
     ConfigDocuments own_config_documents();
+
+    // ------------------------------------------------------------ configuration form
+    // Pages are made, filled and written for config::zelvo_i_version, so it changes on the GUI
+    // thread only, and never while a command builds or reads a document. A command (Load, Save,
+    // Generate Template, Upload, Download) and every page build hold the form while they run;
+    // a form the service reports meanwhile waits until the last hold ends.
+    class FormHold {
+      public:
+        explicit FormHold(ZelvoOv& ovu);
+        ~FormHold();
+        FormHold(const FormHold&) = delete;
+        FormHold& operator=(const FormHold&) = delete;
+        int form() const { return form_; }  // the form when the hold began
+
+      private:
+        ZelvoOv& ovu_;
+        int form_;
+    };
+    // A command's own choice of form (Load): applied at once, with the "Make custom" button.
+    void set_form(int form);
+    // The form the alive poll's reply names: applied at once between commands, else when the
+    // last hold ends.
+    void apply_service_form(int form);
 
     // While one lives, the modules notebook's page handlers ignore the events (a deletion in
     // progress raises page events of its own).
@@ -234,6 +259,9 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void start_reset_timer();
 
     helpers::conf::OvuConfStart conf_start_;
+
+    int form_holds_ = 0;
+    std::optional<int> pending_form_;
 
     // Module graph: suppressed page events, a drawing in progress, and the texts of warning
     // boxes queued or open (a box is never queued twice while one with its text is pending).

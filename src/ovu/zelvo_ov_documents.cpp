@@ -15,6 +15,7 @@
 #include "helpers/consts.h"
 #include "modules/aggregation.h"
 #include "modules/base.h"
+#include "ovu/config_documents.h"
 #include "ovu/module_pages.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
@@ -25,14 +26,15 @@
 namespace ovu {
 
 namespace consts = helpers::consts;
-using modules::base::Base;
 using module_pages::find_in_page;
+using modules::base::Base;
 using shared_ui::from_wx;
 using shared_ui::to_wx;
 
 namespace {
 
 constexpr char OUTPUT_PANEL[] = "OutputPanel";
+constexpr char DEFAULT_CHANNEL[] = "stable";
 constexpr std::size_t PROGRESS_FROM = 20;
 // Redrawing the dialog yields to the event loop; a few times a second is smooth to the eye and
 // keeps that cost out of a load of hundreds of modules.
@@ -82,13 +84,13 @@ wxTextEntry* find_global_entry(ZelvoOv& ovu, const char* name) {
 
 void set_update_channel(ZelvoOv& ovu, const std::string& channel) {
     wxWindow* window = shared_ui::find_window_by_name(&ovu, consts::MAIN_CHANNEL);
+    const wxString text = to_wx(channel.empty() ? std::string(DEFAULT_CHANNEL) : channel);
     if (auto* combo = dynamic_cast<wxComboBox*>(window)) {
-        const wxString text = to_wx(channel);
-        if (!text.empty() && combo->FindString(text, true) == wxNOT_FOUND) combo->Append(text);
+        if (combo->FindString(text, true) == wxNOT_FOUND) combo->Append(text);
         combo->SetStringSelection(text);
         combo->SetValue(text);
     } else if (auto* entry = dynamic_cast<wxTextEntry*>(window)) {
-        entry->SetValue(to_wx(channel));
+        entry->SetValue(text);
     }
 }
 
@@ -103,6 +105,23 @@ void report_write_failure(ZelvoOv& ovu, const std::string& module_name,
         to_wx("Something unexpected occurred while trying to write module " + module_name +
               ". Please report this message with attached ovu.log to application maintainer."),
         WRITE_FAILED_CAPTION, wxOK | wxICON_ERROR, &ovu);
+}
+
+void WriteFailures::add(const std::string& module_name, const std::exception& error) {
+    logger().error("Failed to write module " + module_name + ": " + error.what());
+    failures_.emplace_back(module_name, error.what());
+}
+
+void WriteFailures::check() const {
+    if (!failures_.empty()) throw IncompleteDocument(failures_);
+}
+
+void report_incomplete(ZelvoOv& ovu, const std::string& caption, const std::string& intro,
+                       const std::vector<std::pair<std::string, std::string>>& failures,
+                       const std::string& outcome) {
+    const std::string text = intro + "\n" + IncompleteDocument::listing(failures) + "\n" + outcome;
+    logger().error(caption + ": " + text);
+    shared_ui::dialogs().message_box(to_wx(text), to_wx(caption), wxOK | wxICON_ERROR, &ovu);
 }
 
 std::string kind_of_page(ZelvoOv& ovu, Base& page) {
@@ -126,8 +145,9 @@ std::string tab_label(wxNotebook& book, const Base& page) {
 }
 
 struct PageBuild::Quiet {
-    explicit Quiet(ZelvoOv& ovu) : suppressed(ovu) {}
+    explicit Quiet(ZelvoOv& ovu) : suppressed(ovu), form(ovu) {}
     ZelvoOv::PageEventsSuppressed suppressed;
+    ZelvoOv::FormHold form;  // every page of one build is made and filled for one form
 };
 
 PageBuild::PageBuild(ZelvoOv& ovu, std::size_t modules)
@@ -170,7 +190,7 @@ void PageBuild::make(const std::string& module_name, const std::function<void()>
 void report_load_failures(ZelvoOv& ovu,
                           const std::vector<std::pair<std::string, std::string>>& failures) {
     if (failures.empty()) return;
-    std::string text = "These modules were left out:";
+    std::string text = "These modules and documents were left out:";
     for (const auto& [module, reason] : failures) text += "\n" + module + ": " + reason;
     shared_ui::dialogs().message_box(to_wx(text), LOAD_ERRORS_CAPTION, wxOK | wxICON_WARNING, &ovu);
 }

@@ -46,12 +46,31 @@ wxTextEntry& global_entry(ZelvoOv& ovu, const char* name);
 wxTextEntry* find_global_entry(ZelvoOv& ovu, const char* name);
 // Shows `channel` in the Global box's "Update channel:" combo (when there is one). The combo is
 // read-only: a channel its list lacks is added first, so a loaded configuration's channel is
-// neither dropped nor replaced when it is saved again.
+// neither dropped nor replaced when it is saved again. An empty channel is "stable", as a
+// missing one: a read-only combo cannot show an empty text and would keep the previous one.
 void set_update_channel(ZelvoOv& ovu, const std::string& channel);
 
-// ERROR record and error box for a module left out of a document being written.
+// ERROR record and error box for a module left out of a document being written because the
+// form has no document for its kind.
 void report_write_failure(ZelvoOv& ovu, const std::string& module_name,
                           const std::exception& error);
+
+// The modules that could not be written while one document was built. Every page is tried,
+// so that one box can name them all; `check` throws IncompleteDocument when there were any.
+class WriteFailures {
+  public:
+    void add(const std::string& module_name, const std::exception& error);
+    void check() const;
+
+  private:
+    std::vector<std::pair<std::string, std::string>> failures_;
+};
+
+// The one box of a command that built no document because pages failed: `caption`, `intro`,
+// one line per module and reason, then `outcome` ("The file was not changed.").
+void report_incomplete(ZelvoOv& ovu, const std::string& caption, const std::string& intro,
+                       const std::vector<std::pair<std::string, std::string>>& failures,
+                       const std::string& outcome);
 
 // The module kind a page is written with in a configuration document.
 std::string kind_of_page(ZelvoOv& ovu, modules::base::Base& page);

@@ -37,13 +37,6 @@ constexpr char SAVE_TO_EXT[] = "save_to_ext";
 
 vorpel_helpers::log::Logger& logger() { return vorpel_helpers::log::get_logger(); }
 
-// Sets the configuration form and the "Make custom" button that goes with it.
-void set_form(ZelvoOv& ovu, int version) {
-    config::zelvo_i_version = version;
-    if (wxWindow* button = shared_ui::find_window_by_label(&ovu, MAKE_CUSTOM))
-        button->Enable(version != 4);
-}
-
 // A reason as one sentence.
 std::string sentence(std::string text) {
     if (!text.empty() && text.back() != '.') text += '.';
@@ -80,20 +73,20 @@ void load_xml(ZelvoOv& ovu, const std::string& path) {
     }
     if (!tree.root().find(consts::X_MODULES))
         throw std::runtime_error("The configuration has no modules element.");
-    set_form(ovu, 4);
+    ovu.set_form(4);
     ovu.parse_xml(tree.root());
 }
 
 void load_archive(ZelvoOv& ovu, const std::string& path) {
     archive::ReadResult read = archive::read_archive(path);
-    if (has_global(read)) set_form(ovu, 5);
+    if (has_global(read)) ovu.set_form(5);
     ovu.apply_conf_set(std::move(read));
 }
 
 void save_xml(ZelvoOv& ovu, const std::string& path) {
     const auto tree = ovu.create_xml();
     std::string text =
-        tree->root().to_string({.pretty = true, .declaration = false, .encoding = "ASCII"});
+        tree.root().to_string({.pretty = true, .declaration = false, .encoding = "ASCII"});
     if (text.empty() || text.back() != '\n') text += '\n';
     helpers::atomic_file::replace_file(path, archive::to_crlf(text));
 }
@@ -144,6 +137,7 @@ void ZelvoOv::on_load() {
         wxFD_OPEN | wxFD_FILE_MUST_EXIST, this));
     if (path.empty()) return;
     wxBusyCursor busy;
+    FormHold hold(*this);
     try {
         if (archive::suffix(path) == archive::XML_SUFFIX)
             load_xml(*this, path);
@@ -155,22 +149,28 @@ void ZelvoOv::on_load() {
 }
 
 void ZelvoOv::on_save(bool template_) {
-    const wxString wildcard = config::zelvo_i_version.load() == 4 ? "XML files (*.xml)|*.xml"
-                                                                  : "conf files (*.zip)|*.zip";
+    // The form is read once: a form the alive poll reports while the dialog is open or the
+    // document is built waits until the save is over.
+    FormHold hold(*this);
+    const bool form4 = hold.form() == 4;
+    const wxString wildcard = form4 ? "XML files (*.xml)|*.xml" : "conf files (*.zip)|*.zip";
     // GTK needs an absolute folder; "templates" means the one under the working folder.
     const std::filesystem::path folder = std::filesystem::absolute(consts::DIR_TEMPLATES);
     const std::string path = from_wx(shared_ui::dialogs().file_selector(
         "Save as", to_wx(folder.string()), "", wildcard, wxFD_SAVE, this));
     if (path.empty()) return;
     wxBusyCursor busy;
-    // The alive poll may have changed the form while the dialog was open; the form now counts.
-    const bool form4 = config::zelvo_i_version.load() == 4;
     const std::string target = form4 ? path : archive::archive_path(path);
     try {
         if (form4)
             save_xml(*this, path);
         else
             save_archive(*this, path, template_);
+    } catch (const IncompleteDocument& error) {
+        documents::report_incomplete(*this, "Save failed",
+                                     "Nothing was saved, because these modules could not be "
+                                     "written:",
+                                     error.failures, "The file " + target + " was not changed.");
     } catch (const std::exception& error) {
         report_failure(
             *this, "Save failed",
@@ -183,9 +183,34 @@ void ZelvoOv::on_template() {
     on_save(true);
 }
 
+ZelvoOv::FormHold::FormHold(ZelvoOv& ovu) : ovu_(ovu), form_(config::zelvo_i_version.load()) {
+    ++ovu_.form_holds_;
+}
+
+ZelvoOv::FormHold::~FormHold() {
+    if (--ovu_.form_holds_ > 0 || !ovu_.pending_form_) return;
+    const int form = *ovu_.pending_form_;
+    ovu_.pending_form_.reset();
+    ovu_.set_form(form);
+}
+
+void ZelvoOv::set_form(int form) {
+    config::zelvo_i_version = form;
+    if (wxWindow* button = shared_ui::find_window_by_label(this, MAKE_CUSTOM))
+        button->Enable(form != 4);
+}
+
+void ZelvoOv::apply_service_form(int form) {
+    if (form_holds_ > 0) {
+        pending_form_ = form;
+        return;
+    }
+    set_form(form);
+}
+
 ConfigDocuments ZelvoOv::own_config_documents() {
     ConfigDocuments own;
-    own.create_xml = [this](bool upload) { return create_xml(upload); };
+    own.create_xml = [this] { return create_xml(); };
     own.create_toml = [this] { return create_toml(); };
     own.parse_xml = [this](const vorpel_helpers::aliases::Element& conf) {
         parse_xml(conf);

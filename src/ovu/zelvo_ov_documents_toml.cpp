@@ -10,6 +10,7 @@
 #include "config.h"
 #include "helpers/consts.h"
 #include "modules/base.h"
+#include "ovu/config_documents.h"
 #include "ovu/module_pages.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu/zelvo_ov_documents.h"
@@ -40,11 +41,6 @@ constexpr char CUSTOM_KIND_OF_UNKNOWN[] = "custom";
 constexpr const char* LOG_KEYS[] = {icm::LOG_LEVEL, icm::LOG_LEVEL_CON, icm::LOG_LEVEL_DUMP};
 
 vorpel_helpers::log::Logger& logger() { return vorpel_helpers::log::get_logger(); }
-
-void error_box(ZelvoOv& ovu, const std::string& text) {
-    shared_ui::dialogs().message_box(to_wx(text), documents::WRITE_FAILED_CAPTION,
-                                     wxOK | wxICON_ERROR, &ovu);
-}
 
 toml::Table& table_of(toml::Table& doc, const char* key) { return doc.at(key).as_table(); }
 
@@ -90,53 +86,54 @@ struct BuildInputs {
     std::string device;
 };
 
-// The DEFAULT values of a new module document of a kind.
-toml::Table module_defaults(const ZelvoOv& ovu, const std::string& kind) {
+// The DEFAULT values of a new module document: the shared defaults under the DEFAULT table
+// recorded for that document when a set was read.
+toml::Table module_defaults(const ZelvoOv& ovu, const std::string& conf_name) {
     toml::Table values = icm::defaults().at("shared").as_table();
-    for (const auto& [recorded_kind, table] : ovu.defaults)
-        if (recorded_kind == kind)
+    for (const auto& [recorded_conf, table] : ovu.defaults)
+        if (recorded_conf == conf_name)
             for (const auto& [key, value] : table) values.set(key, value);
     return values;
 }
 
-// Adds one page's table to the set; false when the page was left out with its own box.
-bool add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
+// The form has no document for the page's kind (a QTU page in form 5): the page is left out
+// with its own box and the rest is written.
+class NoDocument : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The conf name of a custom page's table, taken out of it.
+std::string custom_conf_name(toml::Table& table) {
+    const toml::Value* type = table.find(MODULE_TYPE);
+    if (type == nullptr)
+        throw std::runtime_error(
+            "Its text has no \"module_type\", which names its configuration file.");
+    if (!type->is_string() || !helpers::conf_archive::is_conf_name(type->as_string()))
+        throw std::runtime_error("Its \"module_type\" " + toml::write_value(*type) +
+                                 " names no configuration file. " +
+                                 helpers::conf_archive::CONF_NAME_RULE);
+    std::string conf_name = type->as_string();
+    table.erase(MODULE_TYPE);
+    return conf_name;
+}
+
+// Adds one page's table to the set.
+void add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
     wxNotebook& book = module_pages::notebook(ovu);
     toml::Table table = page.to_toml();
-    std::string kind;
     std::string conf_name;
     if (page.class_name() == module_registry::CUSTOM_PANEL) {
-        kind = consts::MOD_CUSTOM;
-        const toml::Value* type = table.find(MODULE_TYPE);
-        const std::string name = module_pages::name_of(page);
-        if (type == nullptr) {
-            logger().error("Module " + name + " skipped due to missing module_type.");
-            error_box(ovu, "Module " + name + " not saved. Custom modules must contain " +
-                               "\"module_type\"" +
-                               " which will serve as name of configuration file and should be "
-                               "known by ZeLVO-I.");
-            return false;
-        }
-        if (!type->is_string() || !helpers::conf_archive::is_conf_name(type->as_string())) {
-            logger().error("Module " + name + " skipped: its module_type is not a conf name.");
-            error_box(ovu, "Module " + name +
-                               " not saved. Its \"module_type\" names the "
-                               "configuration file. " +
-                               helpers::conf_archive::CONF_NAME_RULE);
-            return false;
-        }
-        conf_name = type->as_string();
-        table.erase(MODULE_TYPE);
+        conf_name = custom_conf_name(table);
     } else {
         // The kind of the page class: a set has one output document for servers and clients,
         // so an output page whose "Server:" box is unticked is an out module here, not ocli.
-        const auto class_kind = ovu.registry.kind_of_class(page.class_name());
-        if (!class_kind)
+        const auto kind = ovu.registry.kind_of_class(page.class_name());
+        if (!kind)
             throw std::runtime_error("The page class " + page.class_name() +
                                      " has no module kind.");
-        kind = *class_kind;
-        const auto found = ovu.registry.conf_name_of_kind(kind);
-        if (!found) throw std::runtime_error("Module kind " + kind + " has no configuration file.");
+        const auto found = ovu.registry.conf_name_of_kind(*kind);
+        if (!found) throw NoDocument("Module kind " + *kind + " has no configuration file.");
         conf_name = *found;
     }
     const std::string name = module_pages::name_of(page);  // a custom page may have renamed
@@ -149,21 +146,23 @@ bool add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
     }
     TOMLDocument* doc = find_doc(set, conf_name);
     if (doc == nullptr) {
-        set.emplace_back(conf_name, icm::init_toml(in.site, module_defaults(ovu, kind), in.device));
+        set.emplace_back(conf_name,
+                         icm::init_toml(in.site, module_defaults(ovu, conf_name), in.device));
         doc = &set.back().second;
     }
-    if (doc->contains(name)) {
-        error_box(ovu, "Module " + name + " already exists and was skipped.");
-        return false;
-    }
+    if (doc->contains(name))
+        throw std::runtime_error(conf_name + ".toml already holds an entry named " + name + ".");
     table.set_inline(false);
     doc->append(name, std::move(table));
     if (!page.downstream_modules.empty()) {
         toml::Array links;
         for (const auto& link : page.downstream_modules) links.push_back(link);
-        table_of(*find_doc(set, icm::CONF_DOWNSTREAM), icm::SEC_DEFAULT).append(name, links);
+        toml::Table& downstream = table_of(*find_doc(set, icm::CONF_DOWNSTREAM), icm::SEC_DEFAULT);
+        if (downstream.contains(name))
+            throw std::runtime_error("downstream.toml already holds links of a module named " +
+                                     name + ".");
+        downstream.append(name, links);
     }
-    return true;
 }
 
 // ------------------------------------------------------------------ reading
@@ -231,24 +230,26 @@ void read_desired_cameras(ZelvoOv& ovu, const ConfSet& set) {
     }
 }
 
-void record_defaults(ZelvoOv& ovu, const std::string& kind, const TOMLDocument& doc) {
+void record_defaults(ZelvoOv& ovu, const std::string& conf_name, const std::string& kind,
+                     const TOMLDocument& doc) {
     toml::Table recorded;
     if (const toml::Value* section = doc.find(icm::SEC_DEFAULT); section && section->is_table())
         recorded = section->as_table();
     else if (const toml::Value* builtin = icm::defaults().find(kind))
         recorded = builtin->as_table();
-    for (auto& [held_kind, table] : ovu.defaults) {
-        if (held_kind == kind) {
+    for (auto& [held_conf, table] : ovu.defaults) {
+        if (held_conf == conf_name) {
             table = std::move(recorded);
             return;
         }
     }
-    ovu.defaults.emplace_back(kind, std::move(recorded));
+    ovu.defaults.emplace_back(conf_name, std::move(recorded));
 }
 
 }  // namespace
 
 ConfSet ZelvoOv::create_toml() {
+    FormHold form(*this);
     const BuildInputs in{
         shared_ui::require_window<wxCheckBox>(this, consts::MAIN_LOG_LEVELS).GetValue(),
         config::site_name(), config::device_id()};
@@ -272,13 +273,21 @@ ConfSet ZelvoOv::create_toml() {
     ConfSet set;
     set.emplace_back(icm::CONF_GLOBAL, *conf_global);
     set.emplace_back(icm::CONF_DOWNSTREAM, icm::init_toml(in.site, {}, in.device));
+    documents::WriteFailures failures;
+    std::vector<std::pair<std::string, NoDocument>> no_document;
     for (Base* page : module_pages::pages(*this)) {
         try {
             add_page(*this, set, *page, in);
+        } catch (const NoDocument& error) {
+            no_document.emplace_back(module_pages::name_of(*page), error);
         } catch (const std::exception& error) {
-            documents::report_write_failure(*this, module_pages::name_of(*page), error);
+            failures.add(module_pages::name_of(*page), error);
         }
     }
+    failures.check();
+    // Only a set that is written tells of the pages it could not hold.
+    for (const auto& [name, error] : no_document)
+        documents::report_write_failure(*this, name, error);
     for (auto& [name, doc] : set) icm::remove_redundant_keys(doc);
     return set;
 }
@@ -296,6 +305,8 @@ bool ZelvoOv::parse_toml(const vorpel_helpers::aliases::Element& confs) {
 bool ZelvoOv::apply_conf_set(helpers::conf_archive::ReadResult read) {
     for (const auto& skipped : read.skipped)
         logger().error("Unrecognized file in conf archive: " + skipped + ". Skipping.");
+    for (const auto& [entry, reason] : read.refused)
+        logger().error("Document " + entry + " not loaded: " + reason);
     ConfSet& set = read.documents;
     TOMLDocument* global = find_doc(set, icm::CONF_GLOBAL);
     if (global == nullptr) {
@@ -321,7 +332,7 @@ bool ZelvoOv::apply_conf_set(helpers::conf_archive::ReadResult read) {
                 continue;
             const std::string kind =
                 registry.kind_of_conf_name(conf_name).value_or(CUSTOM_KIND_OF_UNKNOWN);
-            record_defaults(*this, kind, doc);
+            record_defaults(*this, conf_name, kind, doc);
             for (const auto& module : icm::get_sections(doc)) {
                 build.make(module, [&, &conf = conf_name, &document = doc] {
                     if (!document.at(module).is_table())
@@ -336,6 +347,7 @@ bool ZelvoOv::apply_conf_set(helpers::conf_archive::ReadResult read) {
         }
         failures = std::move(build.failures);
     }
+    failures.insert(failures.begin(), read.refused.begin(), read.refused.end());
     shared_ui::require_window<wxNotebook>(this, consts::NOTEBOOK_MAIN).SetSelection(1);
     draw_modules();
     if (module_pages::notebook(*this).GetPageCount() > 0) change_modules_page();

@@ -7,6 +7,7 @@
 
 #include "helpers/consts.h"
 #include "modules/base.h"
+#include "ovu/config_documents.h"
 #include "ovu/module_pages.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu/zelvo_ov_documents.h"
@@ -71,7 +72,8 @@ void make_module_page(ZelvoOv& ovu, const Element& module) {
 
 }  // namespace
 
-std::optional<ElementTree> ZelvoOv::create_xml(bool upload) {
+ElementTree ZelvoOv::create_xml() {
+    FormHold form(*this);
     ElementTree tree(ROOT_TAG);
     Element conf = tree.root();
     for (const char* name : {consts::MAIN_UPDATE, consts::MAIN_SITES, consts::MAIN_CHANNEL}) {
@@ -81,6 +83,7 @@ std::optional<ElementTree> ZelvoOv::create_xml(bool upload) {
     ElementTree modules_tree(consts::X_MODULES);
     Element modules = modules_tree.root();
     wxNotebook& book = module_pages::notebook(*this);
+    documents::WriteFailures failures;
     for (Base* page : module_pages::pages(*this)) {
         Element module;
         try {
@@ -91,10 +94,10 @@ std::optional<ElementTree> ZelvoOv::create_xml(bool upload) {
             page->to_xml(module);
         } catch (const std::exception& error) {
             if (module) modules.remove(module);
-            documents::report_write_failure(*this, module_pages::name_of(*page), error);
-            if (upload) return std::nullopt;
+            failures.add(module_pages::name_of(*page), error);
         }
     }
+    failures.check();
     conf.append_copy(modules);
     return tree;
 }

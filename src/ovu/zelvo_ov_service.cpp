@@ -20,6 +20,7 @@
 #include "ovu/i_alive.h"
 #include "ovu/main_script.h"
 #include "ovu/zelvo_ov.h"
+#include "ovu/zelvo_ov_documents.h"
 #include "shared_ui/blocking_task.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
@@ -155,35 +156,39 @@ void ZelvoOv::on_upload() {
         box(lines, "Upload failed", wxOK | wxICON_WARNING);
         return;
     }
+    // The form is read once: one the alive poll reports meanwhile waits until the upload ends.
+    FormHold hold(*this);
     if (box("Uploading your configuration will overwrite the one present on the server. Do you "
             "want to proceed?",
             "Warning!", wxYES_NO | wxICON_WARNING, this) != wxYES)
         return;
-    if (config::zelvo_i_version == 4)
-        upload_xml();
-    else
-        upload_toml();
+    try {
+        if (hold.form() == 4)
+            upload_xml();
+        else
+            upload_toml();
+    } catch (const IncompleteDocument& error) {
+        documents::report_incomplete(*this, "Upload failed",
+                                     "Nothing was sent, because these modules could not be "
+                                     "written:",
+                                     error.failures,
+                                     "The configuration of ZeLVO-I was not changed.");
+    }
 }
 
 void ZelvoOv::upload_xml() {
-    // The checked build is the one sent: a second build would leave out a failing page.
-    std::optional<xml::ElementTree> conf = documents.create_xml(true);
-    if (!conf) {
-        box("Failed to create configuration file. When reporting this issue please attach "
-            "ovu.log which can be found in logs folder for the correct day.",
-            UPLOAD_FAILED, wxOK | wxICON_WARNING);
-        return;
-    }
+    // Built whole before any connection: a page that fails throws IncompleteDocument.
+    const xml::ElementTree conf = documents.create_xml();
     const StatusDict status = shared->status_dict();
     auto canceller = shared->new_canceller();
     TcpClient client(canceller);
     try {
         main_log().info("Uploading conf with update channel " +
-                        conf->root().findtext(consts::X_UPDATE_CHANNELS).value_or(""));
+                        conf.root().findtext(consts::X_UPDATE_CHANNELS).value_or(""));
         network_step(*this, canceller, "Connecting to", [&] {
             client.connect(status.ip, status.communication, shared->link_times.timeout);
         });
-        const std::string message = comm::conf_message_xml(conf->root());
+        const std::string message = comm::conf_message_xml(conf.root());
         set_i_alive(*this, false);
         main_log().info("on_upload: Upload command sent. Attempting to reestablish connection ...");
         network_step(*this, canceller, "Uploading to", [&] {
@@ -204,6 +209,7 @@ void ZelvoOv::upload_toml() {
     auto canceller = shared->new_canceller();
     TcpClient client(canceller);
     try {
+        // Built whole before any connection: a page that fails throws IncompleteDocument.
         const ConfigDocuments::ConfigurationSet confs = documents.create_toml();
         main_log().info("Uploading conf with update channel " + update_channel_of(confs) + ".");
         try {
@@ -232,6 +238,8 @@ void ZelvoOv::upload_toml() {
         });
         // Only a sent list is done with: a failed upload sends the deletions next time.
         deleted_modules.clear();
+    } catch (const IncompleteDocument&) {
+        throw;  // on_upload names the modules
     } catch (const std::exception&) {
         main_log().error("on_upload:" + described_error());
         box("Upload failed because of a problem with connection. Consult ovu.log for details.",
@@ -242,6 +250,8 @@ void ZelvoOv::upload_toml() {
 // ------------------------------------------------------------------------- download
 
 void ZelvoOv::on_download() {
+    // The pages are read for one form: one the alive poll reports meanwhile waits.
+    FormHold hold(*this);
     if (!shared->alive) {
         box("Could not establish connection. Please ensure ZeLVO-OV is connected to ZeLVO-I and "
             "try again.",

@@ -1,6 +1,7 @@
 #include "vorpel_helpers/xml.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
@@ -65,6 +66,45 @@ bool is_text(const xmlNode* n) {
     return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE;
 }
 
+// The name of the first entity a document declares in its DOCTYPE, or of the first entity it
+// refers to (in text or in an attribute value), other than the five predefined ones, which the
+// parser turns into characters like character references. Entities are never expanded here, so
+// a value holding one would silently lose it; such a document is refused instead.
+std::optional<std::string> first_entity(xmlDoc* doc) {
+    const xmlDtd* dtd = xmlGetIntSubset(doc);
+    if (dtd == nullptr) return std::nullopt;  // without one every entity is a fault of its own
+    std::optional<std::string> found;
+    const auto note = [&found](const xmlChar* name) {
+        if (!found) found = str(name);
+    };
+    for (const xmlNode* node = dtd->children; node != nullptr && !found; node = node->next)
+        if (node->type == XML_ENTITY_DECL) note(node->name);
+    if (!found && (dtd->entities != nullptr || dtd->pentities != nullptr)) found = "(declared)";
+    // A reference to an entity declared in an outside DTD that is never read.
+    std::vector<const xmlNode*> stack{xmlDocGetRootElement(doc)};
+    while (!stack.empty() && !found) {
+        const xmlNode* node = stack.back();
+        stack.pop_back();
+        if (node == nullptr) continue;
+        if (node->type == XML_ENTITY_REF_NODE) note(node->name);
+        if (node->type == XML_ELEMENT_NODE)
+            for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next)
+                for (const xmlNode* part = attr->children; part != nullptr; part = part->next)
+                    if (part->type == XML_ENTITY_REF_NODE) note(part->name);
+        // An entity reference's children are the entity's own content, not the document's.
+        if (node->type == XML_ELEMENT_NODE)
+            for (const xmlNode* child = node->children; child != nullptr; child = child->next)
+                stack.push_back(child);
+    }
+    return found;
+}
+
+void refuse_entities(xmlDoc* doc) {
+    if (const auto name = first_entity(doc))
+        throw ParseError("The document uses the entity \"" + *name +
+                         "\"; only the predefined entities and character references are read");
+}
+
 DocPtr parse_memory(std::string_view text, const std::string& name,
                     const ParseOptions& parse_options = {}) {
     ensure_init();
@@ -96,6 +136,7 @@ DocPtr parse_memory(std::string_view text, const std::string& name,
     }
     if (xmlDocGetRootElement(owned.get()) == nullptr)
         throw ParseError("Document has no root element");
+    refuse_entities(owned.get());
     return owned;
 }
 
@@ -512,6 +553,7 @@ ElementTree IncrementalReader::take() {
     DocPtr doc(impl_->ctxt->myDoc);
     impl_->ctxt->myDoc = nullptr;
     impl_->ctxt.reset();
+    refuse_entities(doc.get());
     return ElementTree(std::move(doc));
 }
 

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "%s\n", e.what());
         fuzz::finding("the written archive does not read back");
     }
-    if (!back.skipped.empty() || back.documents.size() != read.documents.size())
+    if (!back.skipped.empty() || !back.refused.empty() ||
+        back.documents.size() != read.documents.size())
         fuzz::finding("the written archive holds other entries");
     for (std::size_t i = 0; i < read.documents.size(); ++i) {
         // Texts, not documents, are compared: not-a-number never equals itself.

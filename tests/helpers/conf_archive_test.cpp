@@ -143,10 +143,25 @@ TEST(ConfArchiveRead, SkipsNonDocumentsAndLaterDuplicatesTakeTheEarlierPlace) {
         {"camera.TOML", "[c]\n"},
         {"set/global.toml", "[DEFAULT]\n"},
         {"picture.old.toml", "[p2]\nx = 2\n"},
+        {"my conf.toml", "[m1]\n"},
+        {"\xC5\xBE"
+         "aga.toml",
+         "[m2]\n"},
     }));
     EXPECT_EQ(conf_names(read.documents), (std::vector<std::string>{"picture", "global"}));
-    EXPECT_EQ(read.skipped,
-              (std::vector<std::string>{"readme.txt", "camera.TOML", "set/global.toml"}));
+    EXPECT_EQ(read.skipped, (std::vector<std::string>{"readme.txt", "camera.TOML"}));
+    // A ".toml" entry whose name is no conf name is a document the reading could not take.
+    std::vector<std::string> refused;
+    for (const auto& [name, reason] : read.refused) {
+        refused.push_back(name);
+        EXPECT_NE(reason.find(ca::CONF_NAME_RULE), std::string::npos) << reason;
+    }
+    EXPECT_EQ(refused, (std::vector<std::string>{"set/global.toml", "my conf.toml",
+                                                 "\xC5\xBE"
+                                                 "aga.toml"}));
+    EXPECT_EQ(read.refused[1].second,
+              std::string("The document was not read: \"my conf\" is no conf name. ") +
+                  ca::CONF_NAME_RULE);
     EXPECT_TRUE(read.documents[0].second.contains("p2"));
     EXPECT_FALSE(read.documents[0].second.contains("p1"));
 }
@@ -223,7 +238,9 @@ TEST(ConfArchiveRead, ChildrenOfAConfsElement) {
         {{"global", "[DEFAULT]\nx = 1\r\n"}, {"camera", std::nullopt}, {"bad.name", "[x]\n"}});
     EXPECT_EQ(conf_names(read.documents), (std::vector<std::string>{"global", "camera"}));
     EXPECT_TRUE(read.documents[1].second.empty());
-    EXPECT_EQ(read.skipped, (std::vector<std::string>{"bad.name"}));
+    EXPECT_TRUE(read.skipped.empty());
+    ASSERT_EQ(read.refused.size(), 1u);
+    EXPECT_EQ(read.refused[0].first, "bad.name");
 }
 
 TEST(ConfArchiveSaveToExt, SetOnlyForExactlyOneOutputModuleAndKeptWhenPresent) {

@@ -109,8 +109,9 @@ class Poll : public ::testing::Test {
     std::thread thread;
 };
 
-TEST_F(Poll, FormFiveReplySetsConfigAndTitle) {
+TEST_F(Poll, FormFiveReplySetsSiteFactsAndTitleAndHandsTheFormOver) {
     fake.set_version("5.3");
+    config::zelvo_i_version = 4;
     start(1);
     join();
     ASSERT_EQ(cycles.size(), 1u);
@@ -118,7 +119,9 @@ TEST_F(Poll, FormFiveReplySetsConfigAndTitle) {
     EXPECT_TRUE(cycles[0].alive);
     EXPECT_EQ(cycles[0].form, 5);
     EXPECT_EQ(cycles[0].title, "ZeLVO-OV 1.0 connected to site S1 at 127.0.0.1 running ZeLVO-I v5");
-    EXPECT_EQ(config::zelvo_i_version, 5);
+    // The form goes to the window with the cycle, never straight from this thread: pages are
+    // made and written for it.
+    EXPECT_EQ(config::zelvo_i_version, 4);
     EXPECT_EQ(config::site_name(), "S1");
     EXPECT_EQ(config::device_id(), "D1");
     EXPECT_EQ(config::site_ip(), "127.0.0.1");

@@ -262,7 +262,9 @@ TEST_F(CameraFormsTest, AnOffsetThatIsNoNumberFailsTheTable) {
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
         const std::string what = e.what();
-        EXPECT_NE(what.find("\"x\" of lane 2 of the module cam1"), std::string::npos) << what;
+        EXPECT_NE(what.find("The offsets \"1,x\" of lane 2 of the module cam1 hold \"x\""),
+                  std::string::npos)
+            << what;
     }
     EXPECT_NE(xml_of(page).find("<lane num=\"2\" mp=\"2\">x</lane>"), std::string::npos);
 }

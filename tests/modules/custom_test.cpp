@@ -138,9 +138,10 @@ TEST_F(Custom, ToXmlKeepsCommentsAndTheTextAfterThemAndDropsEveryName) {
     }
     type(page, "<module><host>1</port></module>");
     EXPECT_THROW(written_xml(page), vorpel_helpers::xml::ParseError);
+    // No entity is ever expanded, nor is its reference dropped from a value: such text fails.
     type(page,
          "<!DOCTYPE m [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><module><a>&e;</a></module>");
-    EXPECT_EQ(written_xml(page), "<module><a/></module>") << "no entity is ever expanded";
+    EXPECT_THROW(written_xml(page), vorpel_helpers::xml::ParseError);
 }
 
 TEST_F(Custom, ToTomlRenamesTheWindowOnly) {

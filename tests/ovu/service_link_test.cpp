@@ -291,9 +291,8 @@ TEST_F(ServiceLinkTest, FormFourUploadThenDownloadGivesTheSameConfiguration) {
         "<conf><update_channel>stable</update_channel><modules><module "
         "type=\"rcv\"><name>rcv1</name></module></modules></conf>";
     int builds = 0;
-    window->documents.create_xml = [&](bool upload) -> std::optional<xml::ElementTree> {
+    window->documents.create_xml = [&]() -> xml::ElementTree {
         ++builds;
-        EXPECT_TRUE(upload);
         return xml::ElementTree::parse_text(conf);
     };
     window->on_upload();
@@ -356,7 +355,7 @@ TEST_F(ServiceLinkTest, UploadFailuresKeepWhatWasNotSent) {
 
     // Form 4, refused: its own text, the toggle stays as it was.
     config::zelvo_i_version = 4;
-    window->documents.create_xml = [](bool) -> std::optional<xml::ElementTree> {
+    window->documents.create_xml = []() -> xml::ElementTree {
         return xml::ElementTree::parse_text("<conf><update_channel>x</update_channel></conf>");
     };
     fake.set_listening(Fake::Port::communication, false);

@@ -272,4 +272,41 @@ TEST_F(Commands, GenerateTemplateStaysInTheTemplate) {
     EXPECT_EQ(after.documents[0].second.at("GLOBAL").as_table().at("device_id").as_string(), "d");
 }
 
+// A form-4 file with entities of its own is refused whole: read without them, its values would
+// lose text (D:/&site;/x would become D://x).
+TEST_F(Commands, XmlWithEntitiesIsRefusedAndNothingChanges) {
+    add("rcv", "old");
+    field(consts::MAIN_SITES).SetValue("keep");
+    const auto path = dir / "entities.xml";
+    ovu_test::write_file(path,
+                         "<!DOCTYPE conf [<!ENTITY site \"S1\">]><conf>"
+                         "<sites_path>D:/&site;/x</sites_path><modules>"
+                         "<module type=\"rcv\"><name>rcv1</name></module></modules></conf>");
+    load(path.string());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].caption, "Parsing error");
+    EXPECT_EQ(last_message(),
+              "Parsing xml file at " + path.string() + " failed. Make sure the xml is valid.");
+    EXPECT_EQ(page_names(), (std::vector<std::string>{"old"}));
+    EXPECT_EQ(value(consts::MAIN_SITES), "keep");
+    EXPECT_EQ(config::zelvo_i_version.load(), 5);
+    EXPECT_GE(logged("entity \"site\""), 0);
+}
+
+// An empty update channel in a loaded XML file is "stable", not the channel shown before.
+TEST_F(Commands, EmptyUpdateChannelOfAnXmlFileIsStable) {
+    const auto path = dir / "empty.xml";
+    ovu_test::write_file(path,
+                         "<conf><update_channel/><modules><module type=\"rcv\"><name>rcv1</name>"
+                         "</module></modules></conf>");
+    named<wxComboBox>(consts::MAIN_CHANNEL).SetValue("beta");
+    ASSERT_EQ(value(consts::MAIN_CHANNEL), "beta");
+    load(path.string());
+    EXPECT_EQ(value(consts::MAIN_CHANNEL), "stable");
+    choose((dir / "again.xml").string());
+    window->on_save();
+    EXPECT_EQ(ElementTree::parse_file(dir / "again.xml").root().findtext("update_channel"),
+              "stable");
+}
+
 }  // namespace documents_test

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "documents_fixture.h"
+#include "fakes/fake_service.h"
 #include "helpers/conf_archive.h"
 #include "modules/picture.h"
 #include "ovu/zelvo_ov_documents.h"
@@ -491,6 +492,85 @@ TEST_F(EveryKind, FormFiveRoundTripKeepsEveryPageButTheQtuPage) {
         EXPECT_TRUE(first[i].second == second[i].second)
             << icm::serialize_conf(first[i].second) << "\n---\n"
             << icm::serialize_conf(second[i].second);
+    }
+}
+
+// A page that cannot be written leaves Save, Generate Template and Upload undone: the old file
+// stays byte for byte, nothing reaches the service, the deletions wait, and one box names each
+// failing module with the reason.
+TEST_F(EveryKind, AFailingPageWritesAndSendsNothing) {
+    ovu_test::FakeService fake;
+    window->shared->update_status([&](ovu::StatusDict& status) {
+        status.ip = "127.0.0.1";
+        status.communication = fake.port_text();
+    });
+    const auto only_box = [&](const std::string& caption) {
+        EXPECT_EQ(dialogs->messages.size(), 1u);
+        return dialogs->messages.empty() || dialogs->messages.back().caption != caption
+                   ? std::string()
+                   : from_wx(dialogs->messages.back().message);
+    };
+    for (const int form : {5, 4}) {
+        SCOPED_TRACE(form);
+        config::zelvo_i_version = form;
+        window->on_new();
+        build_every_kind();
+        const auto target = dir / (form == 5 ? "site.zip" : "site.xml");
+        save(target);
+        const std::string before = ovu_test::read_file(target);
+        const auto expect_unchanged = [&] { EXPECT_TRUE(ovu_test::read_file(target) == before); };
+
+        if (form == 5) {
+            // A camera offset that is no number: the page raises while the set is built.
+            enter(lane("cam1", "2"), "offset", "4,,x");
+            const std::string reason =
+                "cam1: The offsets \"4,,x\" of lane 2 of the module cam1 "
+                "hold \"x\", which is not a whole number of metres.";
+            dialogs->messages.clear();
+            save(target);
+            expect_unchanged();
+            std::string text = only_box("Save failed");
+            EXPECT_NE(text.find(reason), std::string::npos) << text;
+            EXPECT_NE(text.find("The file " + target.string() + " was not changed."),
+                      std::string::npos)
+                << text;
+
+            dialogs->messages.clear();
+            dialogs->files.push_back(to_wx(target.string()));
+            window->on_template();
+            pump();
+            expect_unchanged();
+            text = only_box("Save failed");
+            EXPECT_NE(text.find(reason), std::string::npos) << text;
+            enter(lane("cam1", "2"), "offset", "12,15");
+        }
+
+        // A custom page whose text does not parse: not a red field, so only the build stops it.
+        set_custom_text("radar1", form == 5 ? "module_type = \"radar\"\nmode = = 1\n" : "<broken");
+        dialogs->messages.clear();
+        save(target);
+        expect_unchanged();
+        EXPECT_EQ(
+            only_box("Save failed")
+                .rfind("Nothing was saved, because these modules could not be written:\nradar1: ",
+                       0),
+            0u);
+
+        window->deleted_modules = {{"cam", "cam9"}};
+        dialogs->messages.clear();
+        window->on_upload();
+        pump();
+        EXPECT_TRUE(fake.connections_of("conf").empty());
+        EXPECT_EQ(window->deleted_modules.size(), 1u);
+        ASSERT_EQ(dialogs->messages.size(), 2u);  // the question, then the one box
+        EXPECT_EQ(dialogs->messages[1].caption, "Upload failed");
+        const std::string text = from_wx(dialogs->messages[1].message);
+        EXPECT_EQ(text.rfind("Nothing was sent, because these modules could not be written:\n"
+                             "radar1: ",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("The configuration of ZeLVO-I was not changed."), std::string::npos);
     }
 }
 

@@ -1,8 +1,13 @@
 // The configuration documents with the real receive and custom pages.
 #include <wx/stc/stc.h>
 
+#include <thread>
+
 #include "documents_fixture.h"
+#include "fakes/fake_service.h"
 #include "helpers/conf_archive.h"
+#include "helpers/thread_registry.h"
+#include "ovu/i_alive.h"
 
 namespace documents_test {
 
@@ -65,7 +70,7 @@ class RealPages : public DocumentsFixture {
     }
 };
 
-TEST_F(RealPages, SecondOfThreePagesFailingWithAndWithoutUpload) {
+TEST_F(RealPages, AFailingCustomPageFailsTheWholeDocument) {
     config::zelvo_i_version = 4;
     add("rcv", "rcv1");
     Base& custom = add("cus", "c1");
@@ -73,16 +78,14 @@ TEST_F(RealPages, SecondOfThreePagesFailingWithAndWithoutUpload) {
     ASSERT_NE(editor(&custom), nullptr);
     editor(&custom)->SetText("<broken");
     add("rcv", "rcv2");
-    const auto tree = window->create_xml();
-    ASSERT_TRUE(tree);
-    std::vector<std::string> names;
-    for (const auto& module : tree->root().find("modules").children())
-        names.push_back(*module.findtext("name"));
-    EXPECT_EQ(names, (std::vector<std::string>{"rcv1", "rcv2"}));
-    EXPECT_EQ(boxes("Adding of a module failed."), 1u);
-    dialogs->messages.clear();
-    EXPECT_FALSE(window->create_xml(true));
-    EXPECT_EQ(boxes("Adding of a module failed."), 1u);
+    try {
+        window->create_xml();
+        ADD_FAILURE() << "a document was built";
+    } catch (const ovu::IncompleteDocument& error) {
+        ASSERT_EQ(error.failures.size(), 1u);
+        EXPECT_EQ(error.failures[0].first, "c1");
+    }
+    EXPECT_TRUE(dialogs->messages.empty());
 }
 
 TEST_F(RealPages, FormFiveRoundTripKeepsLaneTabsAndTables) {
@@ -149,7 +152,7 @@ TEST_F(RealPages, FormFourRoundTripKeepsSecondGlanceMarks) {
 
     const auto first = window->create_xml();
     ASSERT_TRUE(first);
-    const std::string text = first->root().to_string({.pretty = true});
+    const std::string text = first.root().to_string({.pretty = true});
     // The flags are written back where they were read: the port, the lanes' wrapper.
     EXPECT_NE(text.find("<port second_glance=\"yes\">9093</port>"), std::string::npos) << text;
     EXPECT_NE(text.find("<offset_from_boss second_glance=\"yes\">"), std::string::npos) << text;
@@ -162,7 +165,7 @@ TEST_F(RealPages, FormFourRoundTripKeepsSecondGlanceMarks) {
     EXPECT_TRUE(marks("rcv2").yellow_captions.empty());
     const auto second = window->create_xml();
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->root().to_string({.pretty = true}), text);
+    EXPECT_EQ(second.root().to_string({.pretty = true}), text);
 }
 
 TEST_F(RealPages, LoadLeavesOutAReceiveTableWithoutType) {
@@ -174,6 +177,98 @@ TEST_F(RealPages, LoadLeavesOutAReceiveTableWithoutType) {
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].caption, "Configuration loaded with errors");
     EXPECT_NE(from_wx(dialogs->messages[0].message).find("rcv1"), std::string::npos);
+}
+
+// The alive poll hears the service turn to the other form part way through a load (an old file
+// opened at a site of the other form). Every page is still made and filled for the form the
+// load began with, every value comes back, and the reported form takes over once the load is
+// over.
+TEST_F(RealPages, AFormReportedDuringALoadWaitsUntilTheLoadIsOver) {
+    using namespace std::chrono_literals;
+    ovu_test::FakeService fake;  // form 5
+    auto shared = window->shared;
+    shared->link_times.alive_period = 20ms;
+    shared->update_status([&](ovu::StatusDict& status) {
+        status.ip = "127.0.0.1";
+        status.communication = fake.port_text();
+    });
+    struct StopPoll {
+        std::shared_ptr<ovu::SharedState> shared;
+        ~StopPoll() {
+            shared->request_stop();
+            helpers::thread_registry::registry().join_all(5s);
+        }
+    } stop{shared};
+    const auto until = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            ovu_test::pump_events(1);
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
+    };
+
+    constexpr int RECEIVERS = 30;
+    constexpr int CUSTOMS = 10;
+    std::string acquisition = "[DEFAULT]\n";
+    for (int i = 0; i < RECEIVERS; ++i)
+        acquisition += "[rcv" + std::to_string(i) + "]\ntype = \"comark\"\nlanes = [1, 2]\n" +
+                       "offset = {1 = [" + std::to_string(i) + "], 2 = [-" + std::to_string(i + 1) +
+                       "]}\n";
+    std::string radar = "[DEFAULT]\n";
+    for (int i = 0; i < CUSTOMS; ++i)
+        radar += "[c" + std::to_string(i) + "]\nrange = " + std::to_string(100 + i) + "\n";
+    const auto path = archive(
+        "site.zip",
+        {{"global.toml", "[DEFAULT]\n"}, {"acquisition.toml", acquisition}, {"radar.toml", radar}});
+
+    // A third of the way in, the service turns to form 4 and the poll's reply reaches the
+    // window, as it does while the load's progress window lets events through.
+    for (auto& [kind, page_class] : window->registry.module_map) {
+        if (kind != "rcv") continue;
+        page_class.factory = [&, real = page_class.factory](wxWindow* book,
+                                                            const std::string& name) {
+            if (name == "rcv10") {
+                fake.set_form(4);
+                EXPECT_TRUE(
+                    until([&] { return window->GetTitle() == consts::APP_WINDOW_TITLE(); }));
+            }
+            return real(book, name);
+        };
+    }
+    ovu::start_i_alive(*window);
+    ASSERT_TRUE(until([&] { return shared->alive.load(); }));
+    dialogs->files.push_back(to_wx(path));
+    window->on_load();
+
+    ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+    ASSERT_EQ(page_names().size(), static_cast<std::size_t>(RECEIVERS + CUSTOMS));
+    for (int i = 0; i < RECEIVERS; ++i) {
+        const std::string name = "rcv" + std::to_string(i);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lane_tabs(name), (std::vector<std::string>{"Lane 1", "Lane 2"}));
+        const std::vector<std::string> offsets = {std::to_string(i), "-" + std::to_string(i + 1)};
+        for (int lane_num : {1, 2}) {
+            auto* panel =
+                shared_ui::find_window_by_name(&page(name), name + "_" + std::to_string(lane_num));
+            ASSERT_NE(panel, nullptr);
+            auto* offset = shared_ui::find_typed<wxTextEntry>(panel, consts::X0_OFFSET);
+            ASSERT_NE(offset, nullptr) << "lane " << lane_num << " was made for form 4";
+            EXPECT_EQ(from_wx(offset->GetValue()), offsets[static_cast<std::size_t>(lane_num - 1)]);
+        }
+    }
+    for (int i = 0; i < CUSTOMS; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        SCOPED_TRACE(name);
+        auto* text = editor(&page(name));
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(from_wx(text->GetText()).find("range = " + std::to_string(100 + i)),
+                  std::string::npos)
+            << from_wx(text->GetText());
+    }
+    // Between commands the service's form applies, with the button that goes with it.
+    EXPECT_TRUE(until([&] { return config::zelvo_i_version.load() == 4; }));
+    EXPECT_FALSE(make_custom()->IsEnabled());
 }
 
 }  // namespace documents_test

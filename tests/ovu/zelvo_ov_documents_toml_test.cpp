@@ -126,41 +126,40 @@ TEST_F(ConfSetBuild, EdgeCases) {
              EXPECT_EQ(links.keys(), (std::vector<std::string>{"rcv1"}));
              EXPECT_EQ(links.at("rcv1").as_array().size(), 2u);
          }},
-        {"custom without module_type, duplicate name, broken text, qtu: left out with boxes",
+        {"a qtu page, which has no document, is left out with its own box",
          [&] {
-             add_custom("c1", "port = 1\n");
-             add_custom("c2", "module_type = \"acquisition\"\n");
-             add_custom("c3", "module_type = \"x\"\nname = = 1\n");
-             add_custom("c4", "module_type = \"../x\"\n");
              add("qtu", "q1");
-             add_custom("DEFAULT", "module_type = \"acquisition\"\n");
+             add("rcv", "rcv1");
          },
          false,
          [&](const icm::ConfSet& set) {
              EXPECT_EQ(conf_names(set),
                        (std::vector<std::string>{"global", "downstream", "acquisition"}));
-             EXPECT_EQ(icm::get_sections(*doc(set, "acquisition")),
-                       (std::vector<std::string>{"c2"}));
-             EXPECT_EQ(boxes("Adding of a module failed."), 5u);
-             EXPECT_GE(logged("Module c1 skipped due to missing module_type."), 0);
+             EXPECT_EQ(boxes("Adding of a module failed."), 1u);
              EXPECT_GE(logged("Failed to write module q1. Module ignored:"), 0);
-             bool duplicate = false;
-             for (const auto& m : dialogs->messages)
-                 duplicate |= m.message == "Module DEFAULT already exists and was skipped.";
-             EXPECT_TRUE(duplicate);
          }},
-        {"a custom page's document takes the cus defaults, not rcv",
+        {"each document takes the DEFAULT recorded for its own conf name",
          [&] {
-             window->defaults = {{"cus", toml::Table{{"log_level", 10}}},
-                                 {"rcv", toml::Table{{"log_level", 50}}}};
+             window->defaults = {{"custom", toml::Table{{"foo", "bar"}}},
+                                 {"acquisition", toml::Table{{"log_level", 50}}},
+                                 {"special", toml::Table{{"log_level", 10}}}};
              add_custom("c1", "module_type = \"acquisition\"\n");
              add("rcv", "rcv1");
+             add_custom("s1", "module_type = \"special\"\n");
+             add_custom("q1", "module_type = \"qtu\"\n");
          },
          false,
          [&](const icm::ConfSet& set) {
-             const auto& defaults = table(*doc(set, "acquisition"), "DEFAULT");
-             EXPECT_EQ(defaults.at("log_level").as_integer(), 10);
-             EXPECT_EQ(defaults.at("log_level_console").as_integer(), 40);
+             const auto& acquisition = table(*doc(set, "acquisition"), "DEFAULT");
+             EXPECT_EQ(acquisition.at("log_level").as_integer(), 50);
+             EXPECT_EQ(acquisition.at("log_level_console").as_integer(), 40);
+             EXPECT_EQ(table(*doc(set, "special"), "DEFAULT").at("log_level").as_integer(), 10);
+             // custom.toml's own DEFAULT reaches no other document.
+             for (const char* conf : {"acquisition", "special", "qtu"}) {
+                 EXPECT_FALSE(table(*doc(set, conf), "DEFAULT").contains("foo")) << conf;
+                 for (const auto& name : icm::get_sections(*doc(set, conf)))
+                     EXPECT_FALSE(icm::_get_module(*doc(set, conf), name).contains("foo"));
+             }
          }},
         {"a custom page of module type global writes into this set's global only",
          [&] { add_custom("c1", "module_type = \"global\"\nx = 1\n"); }, false,
@@ -240,10 +239,10 @@ TEST_F(ConfSetRead, ArchiveEntriesBecomePagesInReadingOrder) {
     EXPECT_EQ(page("q1").class_name(), "CustomPanel");
     EXPECT_TRUE(window->desired_cameras.empty());  // the last picture module decides
     EXPECT_TRUE(window->deleted_modules.empty());
-    // DEFAULT tables recorded by kind; communication records nothing.
-    std::vector<std::string> kinds;
-    for (const auto& [kind, t] : window->defaults) kinds.push_back(kind);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"pic", "rcv", "custom"}));
+    // DEFAULT tables recorded by conf name; communication records nothing.
+    std::vector<std::string> recorded;
+    for (const auto& [conf, t] : window->defaults) recorded.push_back(conf);
+    EXPECT_EQ(recorded, (std::vector<std::string>{"picture", "acquisition", "qtu"}));
     EXPECT_EQ(named<wxNotebook>(consts::NOTEBOOK_MAIN).GetSelection(), 1);
     EXPECT_TRUE(dialogs->messages.empty());
 }
@@ -288,16 +287,16 @@ TEST_F(ConfSetRead, AFailingModuleIsLeftOutAndNamedInOneBox) {
 }
 
 TEST_F(ConfSetRead, ConfsElementChildrenAndEarlierDefaultsKept) {
-    window->defaults = {{"cam", toml::Table{{"x", 1}}}};
+    window->defaults = {{"camera", toml::Table{{"x", 1}}}};
     ElementTree reply = ElementTree::parse_text(
         "<conf><global>[DEFAULT]\nupdate_channel = \"beta\"\n</global><acquisition/>"
         "<output>[DEFAULT]\nport = 1\n[out1]\nxml_server = true\n</output></conf>");
     window->parse_toml(reply.root());
     EXPECT_EQ(page_names(), (std::vector<std::string>{"out1"}));
     EXPECT_EQ(value(consts::MAIN_CHANNEL), "beta");
-    std::vector<std::string> kinds;
-    for (const auto& [kind, t] : window->defaults) kinds.push_back(kind);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"cam", "rcv", "out"}));
+    std::vector<std::string> recorded;
+    for (const auto& [conf, t] : window->defaults) recorded.push_back(conf);
+    EXPECT_EQ(recorded, (std::vector<std::string>{"camera", "acquisition", "output"}));
     // An empty document records the library's defaults for its kind.
     EXPECT_EQ(window->defaults[1].second, icm::defaults().at("rcv").as_table());
 }
@@ -349,6 +348,92 @@ TEST_F(ConfSetRead, RoundTripKeepsPagesTablesAndOrder) {
     EXPECT_EQ(page("w1").class_name(), "CustomPanel");
     EXPECT_EQ(page("rcv1").downstream_modules, (std::set<std::string>{"aggr1"}));
     EXPECT_FALSE(doc(second, "communication"));
+}
+
+// A page that cannot be written fails the whole set: every page is tried, and the failure
+// names each module with its reason.
+TEST_F(ConfSetBuild, PagesThatCannotBeWrittenFailTheWholeSet) {
+    add("rcv", "rcv1");
+    add_custom("c1", "port = 1\n");
+    add_custom("c2", "module_type = \"acquisition\"\n");
+    add_custom("c3", "module_type = \"x\"\nname = = 1\n");
+    add_custom("c4", "module_type = \"../x\"\n");
+    add("qtu", "q1");
+    add_custom("DEFAULT", "module_type = \"acquisition\"\n");
+    add("out", "out1");
+    try {
+        window->create_toml();
+        ADD_FAILURE() << "a set was built";
+    } catch (const ovu::IncompleteDocument& error) {
+        std::vector<std::string> modules;
+        for (const auto& [module, reason] : error.failures) modules.push_back(module);
+        EXPECT_EQ(modules, (std::vector<std::string>{"c1", "c3", "c4", "DEFAULT"}));
+        EXPECT_EQ(error.failures[0].second,
+                  "Its text has no \"module_type\", which names its configuration file.");
+        EXPECT_EQ(error.failures[3].second,
+                  "acquisition.toml already holds an entry named DEFAULT.");
+    }
+    // Building shows nothing (the command shows one box), not even the QTU page's own box,
+    // which only a set that is written shows.
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_GE(logged("Failed to write module c4: "), 0);
+}
+
+// A loaded configuration sets the channel from what it holds: an empty channel is "stable", as
+// a missing one, never the previous configuration's.
+TEST_F(ConfSetRead, EmptyOrMissingUpdateChannelIsStableNotThePreviousOne) {
+    const std::vector<std::pair<std::string, std::string>> globals = {
+        {"empty", "[DEFAULT]\nupdate_channel = \"\"\n"}, {"missing", "[DEFAULT]\n"}};
+    for (const auto& [what, global] : globals) {
+        SCOPED_TRACE(what);
+        named<wxComboBox>(consts::MAIN_CHANNEL).SetValue("beta");
+        ASSERT_EQ(value(consts::MAIN_CHANNEL), "beta");
+        window->parse_toml(archive({{"global.toml", global}}));
+        EXPECT_EQ(value(consts::MAIN_CHANNEL), "stable");
+        const auto set = window->create_toml();
+        EXPECT_EQ(table(*doc(set, "global"), "DEFAULT").at("update_channel").as_string(), "stable");
+    }
+}
+
+// custom.toml's DEFAULT stays in custom.toml: documents of other unknown kinds keep their own.
+TEST_F(ConfSetRead, EachUnknownDocumentKeepsItsOwnDefaultThroughASave) {
+    window->parse_toml(archive({{"global.toml", "[DEFAULT]\n"},
+                                {"custom.toml", "[DEFAULT]\nfoo = \"bar\"\n[c1]\nx = 1\n"},
+                                {"special.toml", "[DEFAULT]\nlevel = 2\n[s1]\ny = 1\n"},
+                                {"qtu.toml", "[q1]\nz = 1\n"}}));
+    ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+    const auto set = window->create_toml();
+    EXPECT_EQ(table(*doc(set, "custom"), "DEFAULT").at("foo").as_string(), "bar");
+    for (const char* conf : {"special", "qtu"}) {
+        SCOPED_TRACE(conf);
+        EXPECT_FALSE(table(*doc(set, conf), "DEFAULT").contains("foo"));
+        for (const auto& name : icm::get_sections(*doc(set, conf)))
+            EXPECT_FALSE(icm::_get_module(*doc(set, conf), name).contains("foo"));
+    }
+    EXPECT_EQ(table(*doc(set, "special"), "DEFAULT").at("level").as_integer(), 2);
+}
+
+// A document the reading cannot take (a ".toml" entry whose name is no conf name) is named in
+// the box, beside the modules left out.
+TEST_F(ConfSetRead, DocumentsWithBadNamesAreNamedInTheBox) {
+    window->parse_toml(archive({{"global.toml", "[DEFAULT]\n"},
+                                {"my conf.toml", "[DEFAULT]\n[m1]\n"},
+                                {"\xC5\xBE"
+                                 "aga.toml",
+                                 "[DEFAULT]\n[m2]\n"},
+                                {"acquisition.toml", "[rcv1]\ntype = \"zelvo\"\n"}}));
+    EXPECT_EQ(page_names(), (std::vector<std::string>{"rcv1"}));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].caption, "Configuration loaded with errors");
+    const std::string text = from_wx(dialogs->messages[0].message);
+    EXPECT_NE(text.find("my conf.toml: The document was not read: \"my conf\" is no conf name."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\xC5\xBE"
+                        "aga.toml: The document was not read"),
+              std::string::npos)
+        << text;
+    EXPECT_GE(logged("Document my conf.toml not loaded: "), 0);
 }
 
 }  // namespace documents_test

@@ -38,7 +38,7 @@ TEST_F(XmlDocument, EmptyNotebookGivesTheFrameWithGlobalValuesAsTheyStand) {
     field(consts::MAIN_CHANNEL).SetValue("beta");
     const auto tree = window->create_xml();
     ASSERT_TRUE(tree);
-    const Element conf = tree->root();
+    const Element conf = tree.root();
     EXPECT_EQ(conf.tag(), "conf");
     EXPECT_TRUE(conf.attributes().empty());
     EXPECT_EQ(tags(conf),
@@ -60,7 +60,7 @@ TEST_F(XmlDocument, ModuleElementsInTabOrderWithKindNameAndLabel) {
     set_server(client, false);
     const auto tree = window->create_xml();
     ASSERT_TRUE(tree);
-    const auto modules = tree->root().find("modules").children();
+    const auto modules = tree.root().find("modules").children();
     ASSERT_EQ(modules.size(), 6u);
     const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
         {"rcv", "rcv2", "rcv2"}, {"out", "out1", "Server out"}, {"ocli", "out2", "out2"},
@@ -76,27 +76,23 @@ TEST_F(XmlDocument, ModuleElementsInTabOrderWithKindNameAndLabel) {
     EXPECT_EQ(modules[3].children().size(), 1u);
 }
 
-TEST_F(XmlDocument, SecondOfThreePagesFailingWithAndWithoutUpload) {
+TEST_F(XmlDocument, FailingPagesFailTheWholeDocumentAfterEveryPageWasTried) {
     add("rcv", "rcv1");
     add_custom("broken", "<unclosed>");
     add("lrm", "alarm1");
-    const auto tree = window->create_xml();
-    ASSERT_TRUE(tree);
-    std::vector<std::string> names;
-    for (const auto& module : tree->root().find("modules").children())
-        names.push_back(*module.findtext("name"));
-    EXPECT_EQ(names, (std::vector<std::string>{"rcv1", "alarm1"}));
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].caption, "Adding of a module failed.");
-    EXPECT_EQ(dialogs->messages[0].message,
-              "Something unexpected occurred while trying to write module broken. Please report "
-              "this message with attached ovu.log to application maintainer.");
-    EXPECT_GE(logged("Failed to write module broken. Module ignored:"), 0);
-
-    dialogs->messages.clear();
     add_custom("broken2", "<also>");
-    EXPECT_FALSE(window->create_xml(true));
-    EXPECT_EQ(dialogs->messages.size(), 1u);  // the third page is never visited
+    try {
+        window->create_xml();
+        ADD_FAILURE() << "a document was built";
+    } catch (const ovu::IncompleteDocument& error) {
+        std::vector<std::string> modules;
+        for (const auto& [module, reason] : error.failures) modules.push_back(module);
+        EXPECT_EQ(modules, (std::vector<std::string>{"broken", "broken2"}));
+        EXPECT_FALSE(error.failures[0].second.empty());
+    }
+    // The command that asked shows the one box; building shows none.
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_GE(logged("Failed to write module broken: "), 0);
 }
 
 TEST_F(XmlDocument, ReadingReplacesGlobalBoxAndPagesWhateverTheRootIsCalled) {
@@ -188,13 +184,13 @@ TEST_F(XmlDocument, RoundTripKeepsPagesLabelsKindsLanesAndLinks) {
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
     const auto first = window->create_xml();
     ASSERT_TRUE(first);
-    const std::string text = first->root().to_string({.pretty = true});
+    const std::string text = first.root().to_string({.pretty = true});
     ElementTree again = ElementTree::parse_text(text);
     window->parse_xml(again.root());
     const auto second = window->create_xml();
-    EXPECT_EQ(second->root().to_string({.pretty = true}), text);
+    EXPECT_EQ(second.root().to_string({.pretty = true}), text);
     // What the fixture holds survives, with the documented change: an unknown kind is cus.
-    const auto modules = second->root().find("modules").children();
+    const auto modules = second.root().find("modules").children();
     ASSERT_EQ(modules.size(), 5u);
     EXPECT_EQ(modules[0].get("type"), "rcv");
     EXPECT_EQ(modules[0].find("name").get("label"), "Lane A");

@@ -83,11 +83,14 @@ TEST(Xml, EntitiesAreNeitherExpandedNorLoaded) {
         (dir / "secret.txt").string() +
         "\">\n"
         "<!ENTITY int \"INTERNAL\">\n]>\n<r><a>x&ext;y</a><b>&int;</b></r>";
-    const auto tree = xml::ElementTree::parse_text(doc);
-    const auto root = tree.root();
-    EXPECT_EQ(root.find("a").text(), "xy");
-    EXPECT_EQ(root.find("b").text(), std::nullopt);
-    EXPECT_EQ(root.to_string().find("SECRET"), std::string::npos);
+    // Neither is read: the document is refused, and the outside file stays unread.
+    try {
+        xml::ElementTree::parse_text(doc);
+        ADD_FAILURE() << "parsed";
+    } catch (const xml::ParseError& error) {
+        EXPECT_EQ(std::string(error.what()).find("SECRET"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("\"ext\""), std::string::npos) << error.what();
+    }
 }
 
 TEST(Xml, ParseFaultsAreTold) {
@@ -144,4 +147,43 @@ TEST(Xml, BuildSerialiseAndWriteBack) {
     const std::string text = ovu_test::read_file(path);
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << text;
     EXPECT_NE(text.find("Grüße &lt;&amp;&gt;"), std::string::npos) << text;
+}
+
+// Entities are never expanded, so a value holding one would lose it silently: a document that
+// declares or uses any entity but the five predefined ones is refused. Character references and
+// the predefined entities are plain characters.
+TEST(Xml, DocumentsWithEntitiesOfTheirOwnAreRefused) {
+    const std::string declared = "<!DOCTYPE conf [<!ENTITY site \"S\">]>";
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"used in text", declared + "<conf><p>D:/&site;/x</p></conf>"},
+        {"declared, not used", declared + "<conf><p>x</p></conf>"},
+        {"used in an attribute", declared + "<conf><p a=\"&site;\"/></conf>"},
+        {"from an outside DTD never read", "<!DOCTYPE conf SYSTEM \"x.dtd\"><conf>&ext;</conf>"},
+        {"a parameter entity", "<!DOCTYPE conf [<!ENTITY % p \"x\">]><conf/>"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        try {
+            xml::ElementTree::parse_text(c.text);
+            ADD_FAILURE() << "parsed";
+        } catch (const xml::ParseError& error) {
+            EXPECT_NE(std::string(error.what()).find("entit"), std::string::npos) << error.what();
+        }
+        xml::IncrementalReader reader;
+        bool complete = false;
+        try {
+            complete = reader.feed(c.text);
+        } catch (const xml::ParseError&) {
+            continue;
+        }
+        ASSERT_TRUE(complete);
+        EXPECT_THROW(reader.take(), xml::ParseError);
+    }
+    const auto tree = xml::ElementTree::parse_text(
+        "<!DOCTYPE conf><conf><p a=\"&quot;&#65;\">&amp;&lt;&gt;&apos;&#x42;&#67;</p></conf>");
+    EXPECT_EQ(tree.root().find("p").text(), "&<>'BC");
+    EXPECT_EQ(tree.root().find("p").get("a"), "\"A");
 }

@@ -25,12 +25,17 @@ TEST(XmlVerbatim, ChildNodesAreCopiedWithTheTextThatFollowsThem) {
     EXPECT_EQ(target.root().to_string(), "<t><!--c--> after comment <a>1</a>\n<b/>tail</t>");
 }
 
-TEST(XmlVerbatim, CopiesLoseEntityReferences) {
-    const ElementTree source = ElementTree::parse_text_verbatim(
-        "<!DOCTYPE m [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><m><a>x&e;y</a>&e;<b/></m>");
+TEST(XmlVerbatim, EntityReferencesAreRefusedNotCopied) {
+    EXPECT_THROW(
+        ElementTree::parse_text_verbatim("<!DOCTYPE m [<!ENTITY e SYSTEM "
+                                         "\"file:///etc/passwd\">]><m><a>x&e;y</a>&e;<b/></m>"),
+        vorpel_helpers::xml::ParseError);
+    // Without entities, every node is copied.
+    const ElementTree source =
+        ElementTree::parse_text_verbatim("<m><a>x&amp;y</a><!-- c --><name/><b/></m>");
     ElementTree target("t");
     target.root().append_child_nodes(source.root(), "name");
-    EXPECT_EQ(target.root().to_string(), "<t><a>xy</a><b/></t>");
+    EXPECT_EQ(target.root().to_string(), "<t><a>x&amp;y</a><!-- c --><b/></t>");
 }
 
 TEST(XmlVerbatim, PasswordTextsAreMasked) {
