@@ -166,6 +166,7 @@ void ZelvoOv::on_save(bool template_) {
     // The alive poll may have changed the form while the dialog was open; the form now counts.
     const bool form4 = config::zelvo_i_version.load() == 4;
     const std::string target = form4 ? path : archive::archive_path(path);
+    if (!form4) documents::tell_rules_left_out(*this, "the saved file");
     try {
         if (form4)
             save_xml(*this, path);

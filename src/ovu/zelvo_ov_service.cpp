@@ -20,6 +20,7 @@
 #include "ovu/i_alive.h"
 #include "ovu/main_script.h"
 #include "ovu/zelvo_ov.h"
+#include "ovu/zelvo_ov_documents.h"
 #include "shared_ui/blocking_task.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
@@ -155,6 +156,7 @@ void ZelvoOv::on_upload() {
         box(lines, "Upload failed", wxOK | wxICON_WARNING);
         return;
     }
+    if (config::zelvo_i_version != 4) documents::tell_rules_left_out(*this, "the upload");
     if (box("Uploading your configuration will overwrite the one present on the server. Do you "
             "want to proceed?",
             "Warning!", wxYES_NO | wxICON_WARNING, this) != wxYES)
