@@ -539,8 +539,9 @@ TOMLTable Base::do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags) 
             case Kind::ComboBox: {
                 auto* combo = static_cast<wxComboBox*>(control);
                 if (const toml::Value* held = held_value(key)) {
-                    table.set(key,
-                              *held);  // as read: a drop-down writes texts, so a text stays one
+                    // As read: a drop-down writes texts, so a text from a module element stays
+                    // one, and a number from a module table stays a number.
+                    table.set(key, *held);
                 } else {
                     table.set(key, alt ? selected_position(combo) : combo_text(combo));
                 }
