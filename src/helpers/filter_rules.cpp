@@ -1,5 +1,7 @@
 #include "helpers/filter_rules.h"
 
+#include <cstdio>
+
 namespace helpers::filter_rules {
 
 namespace xml = vorpel_helpers::xml;
@@ -19,6 +21,46 @@ std::vector<std::string> split(std::string_view text, char separator) {
     }
     pieces.emplace_back(text.substr(start));
     return pieces;
+}
+
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && is_xml_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_xml_space(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+// The control characters and line breaks of UTF-8 text, one by one: where each starts, how many
+// bytes it takes and its code point. C0, DEL and C1 controls, and the line and paragraph
+// separators U+2028 and U+2029.
+struct Control {
+    std::size_t at, size;
+    unsigned code;
+};
+
+std::optional<Control> next_control(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return Control{i, 1, byte};
+        const auto next = [&](std::size_t k) {
+            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+        };
+        if (byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) return Control{i, 2, next(1)};
+        if (byte == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9))
+            return Control{i, 3, 0x2000u + next(2) - 0x80u};
+    }
+    return std::nullopt;
+}
+
+bool is_line_break(unsigned code) {
+    return code == '\n' || code == '\r' || code == 0x85 || code == 0x2028 || code == 0x2029;
+}
+
+std::string code_point(unsigned code) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", code);
+    return buffer;
 }
 
 // The rule a form-5 line describes, or nothing when the line is not one.
@@ -72,7 +114,18 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 std::string element_line(const Element& element) {
-    return element.to_string({.pretty = false, .declaration = false, .encoding = "ASCII"});
+    const std::string text =
+        element.to_string({.pretty = false, .declaration = false, .encoding = "ASCII"});
+    // The writer escapes line breaks in attribute values and carriage returns, but writes a line
+    // feed of character data as it is; in a list of lines it would split the rule in two.
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n')
+            line += "&#10;";
+        else
+            line += c;
+    }
+    return line;
 }
 
 std::string rule_line_v4(const Rule& rule) {
@@ -119,8 +172,52 @@ std::optional<std::string> remove_line(std::string_view list, long line) {
 
 std::string list_of_element(const Element& filter_rules) {
     std::string list;
-    for (const Element& child : filter_rules.findall(ELEMENT)) list += element_line(child) + "\n";
+    for (const Element& child : filter_rules.findall(ELEMENT)) {
+        // A tag written on a line of its own is the same tag: the white space around it is the
+        // file's layout.
+        xml::ElementTree copy(FILTER_RULES);
+        Element rule = copy.root().append_copy(child);
+        if (const std::optional<std::string> text = rule.text()) {
+            const std::string tag = trimmed(*text);
+            rule.set_text(tag.empty() ? std::nullopt : std::optional<std::string>(tag));
+        }
+        list += element_line(rule) + "\n";
+    }
     return list;
+}
+
+std::optional<std::string> control_character(std::string_view tag) {
+    const std::optional<Control> found = next_control(tag, 0);
+    if (!found) return std::nullopt;
+    if (is_line_break(found->code)) return "a line break";
+    return "a control character (" + code_point(found->code) + ")";
+}
+
+std::string visible_tag(std::string_view tag) {
+    std::string shown;
+    std::size_t from = 0;
+    for (auto found = next_control(tag, 0); found; found = next_control(tag, from)) {
+        shown.append(tag.substr(from, found->at - from));
+        switch (found->code) {
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\r':
+                shown += "\\r";
+                break;
+            case '\t':
+                shown += "\\t";
+                break;
+            default: {
+                char buffer[16];
+                std::snprintf(buffer, sizeof buffer, "\\u%04X", found->code);
+                shown += buffer;
+            }
+        }
+        from = found->at + found->size;
+    }
+    shown.append(tag.substr(from));
+    return shown;
 }
 
 void append_filter_rules(Element module_element, std::string_view list,

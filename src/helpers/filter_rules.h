@@ -40,7 +40,8 @@ std::vector<std::string> rule_lines(std::string_view list);
 // The list text of some lines: each followed by "\n"; no lines give the empty text.
 std::string join_lines(const std::vector<std::string>& lines);
 
-// The form-4 line of an element: its ASCII serialisation without a declaration.
+// The form-4 line of an element: its ASCII serialisation without a declaration, a line break
+// in its text written as a character reference so that the line stays one line.
 std::string element_line(const Element& element);
 // The form-4 line of a rule: an `element` with the tag as text and, with a relation, the one
 // attribute named by the relation holding the related tag.
@@ -64,8 +65,14 @@ std::string add_rule_v5(std::string_view list, const Rule& rule);
 std::optional<std::string> remove_line(std::string_view list, long line);
 
 // The list of a form-4 `filter_rules` element: the lines of its direct `element` children, in
-// document order; other children are dropped.
+// document order, each tag without the white space around it; other children are dropped.
 std::string list_of_element(const Element& filter_rules);
+
+// What keeps a typed tag from being a rule: "a line break" or "a control character (U+0009)"
+// for the first such character it holds; nothing for a tag without one.
+std::optional<std::string> control_character(std::string_view tag);
+// The tag with its control characters written as escapes (\n, \r, \t, \u0085), for a message.
+std::string visible_tag(std::string_view tag);
 
 // Appends a `filter_rules` element holding one child per rule line of the list to
 // `module_element`; nothing for an empty list. A line that is no rule throws a runtime_error

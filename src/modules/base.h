@@ -42,6 +42,7 @@
 #include "vorpel_helpers/toml/document.h"
 #include "vorpel_helpers/xml.h"
 
+class wxComboBox;
 class wxTimePickerCtrl;
 
 namespace modules::base {
@@ -206,8 +207,9 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     // Runs each text field's validator on the text it holds, so that an empty required field
     // that was never typed into shows red too.
     void recheck_text_fields();
-    // The value a time picker could not show, written back in its place; nullptr when none.
-    const vorpel_helpers::toml::Value* held_time(const std::string& key) const;
+    // The value read that its time picker or drop-down could not show, written back in the
+    // control's place until the user changes the control; nullptr when none.
+    const vorpel_helpers::toml::Value* held_value(const std::string& key) const;
 
   private:
     // The windows written by to_xml and to_toml: children of the page's group boxes.
@@ -220,11 +222,16 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     bool lane_guard();
     void set_time(wxTimePickerCtrl* picker, const std::string& key,
                   const std::optional<vorpel_helpers::toml::Value>& value);
+    void set_combo(wxComboBox* combo, const std::string& key,
+                   const std::optional<vorpel_helpers::toml::Value>& value);
+    // Keeps `value` for the control's key until the user changes the control.
+    void hold(wxWindow* control, const std::string& key, const vorpel_helpers::toml::Value& value);
 
     vorpel_helpers::xml::ElementTree kept_;  // owns the copies of unused_tags
-    // Time values read that no picker can show, by key, until the user changes the picker.
-    std::map<std::string, vorpel_helpers::toml::Value> held_times_;
-    std::set<std::string> hold_releasers_;  // pickers whose change drops their held value
+    // Values read that their picker or drop-down cannot show, by key, until the user changes
+    // the control.
+    std::map<std::string, vorpel_helpers::toml::Value> held_values_;
+    std::set<std::string> hold_releasers_;  // controls whose change drops their held value
 };
 
 }  // namespace modules::base

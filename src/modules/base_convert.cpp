@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "helpers/text_forms.h"
 #include "helpers/validators.h"
 #include "modules/base.h"
 #include "shared_ui/find_window.h"
@@ -54,9 +53,8 @@ bool contains(const Keys& keys, std::string_view key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-using helpers::text_forms::equals_ignoring_case;
-
-// Values that leave a check box unticked; every other value ticks it.
+// Values that leave a check box unticked; every other value ticks it, the texts "false", "no"
+// and "off" included: stored files and the service read a switch that way.
 bool unticks(const std::optional<toml::Value>& value) {
     if (!value) return true;
     switch (value->type()) {
@@ -66,13 +64,8 @@ bool unticks(const std::optional<toml::Value>& value) {
             return value->as_integer() == 0;
         case toml::Type::Float:
             return value->as_float() == 0.0;
-        case toml::Type::String: {
-            const std::string& text = value->as_string();
-            for (std::string_view off : {"0", "", "false", "no", "off"}) {
-                if (equals_ignoring_case(text, off)) return true;
-            }
-            return false;
-        }
+        case toml::Type::String:
+            return value->as_string().empty() || value->as_string() == "0";
         default:
             return false;
     }
@@ -98,62 +91,59 @@ std::string from_code_points(const std::u32string& points) {
     return from_wx(wide);
 }
 
-// Combo rule for a value that is no item and no position: its elements sorted and joined.
-std::string sorted_elements(const std::string& key, const toml::Value& value) {
+// Combo rule for a value that is no item and no position: its elements sorted and joined;
+// nothing for a value that has no such elements (a number, a boolean, a list of numbers).
+std::optional<std::string> sorted_elements(const toml::Value& value) {
     if (value.is_string()) {
         std::u32string points = code_points(value.as_string());
         std::sort(points.begin(), points.end());
         return from_code_points(points);
     }
-    if (value.is_array()) {
-        std::vector<std::string> items;
-        for (const toml::Value& item : value.as_array()) {
-            if (!item.is_string()) {
-                throw InitError("The combo box \"" + key + "\" cannot show a list that holds " +
-                                std::string(toml::type_name(item.type())) + " values.");
-            }
-            items.push_back(item.as_string());
-        }
-        std::sort(items.begin(), items.end());
-        std::string joined;
-        for (const std::string& item : items) joined += item;
-        return joined;
+    if (!value.is_array()) return std::nullopt;
+    std::vector<std::string> items;
+    for (const toml::Value& item : value.as_array()) {
+        if (!item.is_string()) return std::nullopt;
+        items.push_back(item.as_string());
     }
-    throw InitError("The combo box \"" + key + "\" cannot show the " +
-                    std::string(toml::type_name(value.type())) + " value " +
-                    validators::value_text(value) + ".");
+    std::sort(items.begin(), items.end());
+    std::string joined;
+    for (const std::string& item : items) joined += item;
+    return joined;
 }
 
 // Shows `text` in a combo box: an editable one shows any text, a read-only one selects the
-// item that matches it regardless of letter case and otherwise stays as it was.
-void show_combo_text(wxComboBox* combo, const wxString& text) {
+// item that matches it regardless of letter case and otherwise stays as it was. False when the
+// box cannot show it.
+bool show_combo_text(wxComboBox* combo, const wxString& text) {
     if (combo->HasFlag(wxCB_READONLY)) {
         const int index = combo->FindString(text, false);
-        if (index != wxNOT_FOUND) combo->SetSelection(index);
+        if (index == wxNOT_FOUND) return false;
+        combo->SetSelection(index);
     } else {
         combo->ChangeValue(text);
     }
+    return true;
 }
 
-void set_combo(wxComboBox* combo, const std::string& key, const std::optional<toml::Value>& value) {
-    if (!value) {
-        show_combo_text(combo, "none");
-        return;
-    }
-    const std::string text = validators::value_text(*value);
+// Shows a value in a combo box by the combo rules; false when the box cannot show it.
+bool show_combo_value(wxComboBox* combo, const std::string& key, const toml::Value& value) {
+    const std::string text = validators::value_text(value);
     const bool free_text =
         key == consts::X0_TYP || key == consts::X0_PIC_TYPE || key == consts::X_CAM_TYPE;
     if (free_text || combo->FindString(to_wx(text), false) != wxNOT_FOUND) {
-        show_combo_text(combo, to_wx(text));
-    } else if (validators::is_digits(text)) {
-        const auto index = validators::parse_whole_number(text);
-        if (!index || *index >= static_cast<std::int64_t>(combo->GetCount())) {
-            throw InitError("The combo box \"" + key + "\" has no item at position " + text + ".");
-        }
-        combo->SetSelection(static_cast<int>(*index));
-    } else {
-        show_combo_text(combo, to_wx(sorted_elements(key, *value)));
+        return show_combo_text(combo, to_wx(text));
     }
+    // A boss receive names a module (a name may be digits only); the aggregation page shows
+    // its label once the pages exist.
+    if (key == consts::X0_BOSS_RECEIVE) return true;
+    if (validators::is_digits(text)) {
+        const auto index = validators::parse_whole_number(text);
+        if (!index || *index >= static_cast<std::int64_t>(combo->GetCount())) return false;
+        combo->SetSelection(static_cast<int>(*index));
+        return true;
+    }
+    const std::optional<std::string> sorted = sorted_elements(value);
+    return sorted && show_combo_text(combo, to_wx(*sorted));
 }
 
 // What a time picker makes of a value: the time it shows, or why it cannot show it.
@@ -342,7 +332,7 @@ void Base::set_control(wxWindow* control, const std::string& key,
 // written back until the user changes the time.
 void Base::set_time(wxTimePickerCtrl* picker, const std::string& key,
                     const std::optional<toml::Value>& value) {
-    held_times_.erase(key);
+    held_values_.erase(key);
     if (!value) {
         page_log().warning("The time picker " + key + " was given no time; it keeps " +
                            shown_time(picker) + ".");
@@ -355,22 +345,51 @@ void Base::set_time(wxTimePickerCtrl* picker, const std::string& key,
         return;
     }
     if (time.day_or_more) picker->SetTime(23, 59, 59);
-    held_times_.insert_or_assign(key, *value);
-    if (hold_releasers_.insert(key).second) {
-        // Bound on the picker itself, so it runs before the page's own handler; it skips on.
-        picker->Bind(wxEVT_TIME_CHANGED, [this, key](wxDateEvent& event) {
-            held_times_.erase(key);
-            event.Skip();
-        });
-    }
+    hold(picker, key, *value);
     page_log().warning("The time picker " + key + " cannot show " + text + " (" + time.refusal +
                        "); it shows " + shown_time(picker) +
                        ", and the value is written back unchanged until the time is changed.");
 }
 
-const toml::Value* Base::held_time(const std::string& key) const {
-    const auto held = held_times_.find(key);
-    return held == held_times_.end() ? nullptr : &held->second;
+// The same for a drop-down: a value that is none of its items, no position it has (a stored
+// index beyond the list) or of a kind it cannot show keeps the box as it was, and the value as
+// read is written back until the user picks an entry.
+void Base::set_combo(wxComboBox* combo, const std::string& key,
+                     const std::optional<toml::Value>& value) {
+    held_values_.erase(key);
+    if (!value) {
+        show_combo_text(combo, "none");
+        return;
+    }
+    if (show_combo_value(combo, key, *value)) return;
+    hold(combo, key, *value);
+    page_log().warning("Module " + name + ": the drop-down " + key + " cannot show " +
+                       validators::value_text(*value) + "; it keeps showing \"" +
+                       from_wx(combo->GetValue()) +
+                       "\", and the value is written back unchanged until an entry is chosen.");
+}
+
+void Base::hold(wxWindow* control, const std::string& key, const toml::Value& value) {
+    held_values_.insert_or_assign(key, value);
+    if (!hold_releasers_.insert(key).second) return;
+    // Bound on the control itself, so it runs before the page's own handler; it skips on. Only
+    // the user's change raises these events: setting a control from code does not.
+    if (dynamic_cast<wxTimePickerCtrl*>(control) != nullptr) {
+        control->Bind(wxEVT_TIME_CHANGED, [this, key](wxDateEvent& event) {
+            held_values_.erase(key);
+            event.Skip();
+        });
+    } else {
+        control->Bind(wxEVT_COMBOBOX, [this, key](wxCommandEvent& event) {
+            held_values_.erase(key);
+            event.Skip();
+        });
+    }
+}
+
+const toml::Value* Base::held_value(const std::string& key) const {
+    const auto held = held_values_.find(key);
+    return held == held_values_.end() ? nullptr : &held->second;
 }
 
 void Base::recheck_text_fields() {
@@ -454,7 +473,7 @@ void Base::do_to_xml(Element module_element, const Keys& alt_behaviour, const Ke
                 break;
             case Kind::TimePicker: {
                 auto* picker = static_cast<wxTimePickerCtrl*>(control);
-                if (const toml::Value* held = held_time(tag)) {
+                if (const toml::Value* held = held_value(tag)) {
                     text = validators::value_text(*held);
                 } else {
                     text = alt ? std::to_string(total_seconds(picker)) : hours_minutes(picker);
@@ -463,7 +482,9 @@ void Base::do_to_xml(Element module_element, const Keys& alt_behaviour, const Ke
             }
             case Kind::ComboBox: {
                 auto* combo = static_cast<wxComboBox*>(control);
-                if (alt && tag == consts::X0_BOSS_RECEIVE) {
+                if (const toml::Value* held = held_value(tag)) {
+                    text = validators::value_text(*held);
+                } else if (alt && tag == consts::X0_BOSS_RECEIVE) {
                     text = module_named_by_label(this, combo->GetValue());
                 } else {
                     text = alt ? selected_position(combo) : combo_text(combo);
@@ -504,7 +525,7 @@ TOMLTable Base::do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags) 
                 break;
             case Kind::TimePicker: {
                 auto* picker = static_cast<wxTimePickerCtrl*>(control);
-                if (const toml::Value* held = held_time(key)) {
+                if (const toml::Value* held = held_value(key)) {
                     // A held text from a module element types as any typed text does.
                     table.set(key, held->is_string() ? validators::type_by_trial(held->as_string())
                                                      : *held);
@@ -517,7 +538,13 @@ TOMLTable Base::do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags) 
             }
             case Kind::ComboBox: {
                 auto* combo = static_cast<wxComboBox*>(control);
-                table.set(key, alt ? selected_position(combo) : combo_text(combo));
+                if (const toml::Value* held = held_value(key)) {
+                    // As read: a drop-down writes texts, so a text from a module element stays
+                    // one, and a number from a module table stays a number.
+                    table.set(key, *held);
+                } else {
+                    table.set(key, alt ? selected_position(combo) : combo_text(combo));
+                }
                 break;
             }
             default: {

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "modules/base.h"
 
@@ -34,6 +35,8 @@ class OutputPanel : public modules::base::Base {
     void add_rule();
     // The "Remove rule" button: the rule line holding the list's insertion point goes.
     void remove_rule();
+    // The number of rule lines in the list.
+    std::size_t rule_count() const;
 
     // The "Add/remove rule" group box and the rule list; the page shows, hides and reads them.
     wxStaticBoxSizer* rule_editor = nullptr;
@@ -63,5 +66,9 @@ class OutputPanel : public modules::base::Base {
 
 // The "Clear rules" button of `page`: empties its rule list only.
 void clear_rules(OutputPanel& page);
+
+// The output pages among `pages` whose rule list holds rules. A configuration set holds no
+// filter rules, so a form-5 save or upload goes without them.
+std::vector<const OutputPanel*> pages_with_rules(const std::vector<modules::base::Base*>& pages);
 
 }  // namespace modules::output

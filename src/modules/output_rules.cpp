@@ -32,6 +32,17 @@ void clear_rules(OutputPanel& page) { page.rule_list->Clear(); }
 
 std::string OutputPanel::rules() const { return from_wx(rule_list->GetValue()); }
 
+std::size_t OutputPanel::rule_count() const { return fr::rule_lines(rules()).size(); }
+
+std::vector<const OutputPanel*> pages_with_rules(const std::vector<modules::base::Base*>& pages) {
+    std::vector<const OutputPanel*> found;
+    for (const modules::base::Base* page : pages) {
+        const auto* output = dynamic_cast<const OutputPanel*>(page);
+        if (output != nullptr && output->rule_count() != 0) found.push_back(output);
+    }
+    return found;
+}
+
 void OutputPanel::set_rules(const std::string& list) {
     rule_list->Clear();
     rule_list->AppendText(to_wx(list));
@@ -59,6 +70,23 @@ void OutputPanel::add_rule() {
     }
     fr::Rule rule{from_wx(tag.GetValue()), from_wx(relation.GetValue()),
                   from_wx(related.GetValue())};
+    // A line break would split the rule's line in the list and spoil every later save; other
+    // control characters have no place in a tag name either.
+    const auto refused = [this](const char* field, const std::string& text) {
+        const std::optional<std::string> fault = fr::control_character(text);
+        if (fault) {
+            shared_ui::dialogs().message_box(
+                to_wx(std::string(field) + ": \"" + fr::visible_tag(text) + "\" holds " + *fault +
+                      ". A tag cannot hold a line break or another control character, so no "
+                      "rule was added."),
+                "Invalid tag", wxOK | wxICON_WARNING, this);
+        }
+        return fault.has_value();
+    };
+    if (refused("Tag to remove", rule.tag) ||
+        (related.IsEnabled() && refused("Related tag", rule.related))) {
+        return;
+    }
     if (!form_4()) {
         set_rules(fr::add_rule_v5(rules(), rule));
         return;
@@ -176,7 +204,7 @@ TOMLTable OutputPanel::do_to_toml(const Keys& alt_behaviour, const Keys& ignored
         *type = toml::Value(is_server ? XML_SERVER : XML_CLIENT);
     }
     // A configuration set has no place for filter rules; say so rather than drop them unseen.
-    if (const std::size_t count = fr::rule_lines(rules()).size(); count != 0) {
+    if (const std::size_t count = rule_count(); count != 0) {
         page_log().warning("Module " + name + ": " + std::to_string(count) +
                            " filter rule(s) left out of its module table, since a configuration "
                            "set holds no filter rules.");

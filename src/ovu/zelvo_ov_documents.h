@@ -108,5 +108,11 @@ class PageBuild {
 void report_load_failures(ZelvoOv& ovu,
                           const std::vector<std::pair<std::string, std::string>>& failures);
 
+// A configuration set holds no filter rules. Before a form-5 save or upload, which goes on
+// without them, one warning box names the output modules whose rules stay out ("Main (out1)");
+// nothing when none has rules. `left_out_of` ends the sentence: "the saved file", "the upload".
+inline constexpr char RULES_LEFT_OUT_CAPTION[] = "Filter rules left out";
+void tell_rules_left_out(ZelvoOv& ovu, const std::string& left_out_of);
+
 }  // namespace documents
 }  // namespace ovu

@@ -161,6 +161,7 @@ void ZelvoOv::on_save(bool template_) {
     if (path.empty()) return;
     wxBusyCursor busy;
     const std::string target = form4 ? path : archive::archive_path(path);
+    if (!form4) documents::tell_rules_left_out(*this, "the saved file");
     try {
         if (form4)
             save_xml(*this, path);

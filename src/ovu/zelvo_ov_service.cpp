@@ -158,6 +158,7 @@ void ZelvoOv::on_upload() {
     }
     // The form is read once: one the alive poll reports meanwhile waits until the upload ends.
     FormHold hold(*this);
+    if (hold.form() != 4) documents::tell_rules_left_out(*this, "the upload");
     if (box("Uploading your configuration will overwrite the one present on the server. Do you "
             "want to proceed?",
             "Warning!", wxYES_NO | wxICON_WARNING, this) != wxYES)

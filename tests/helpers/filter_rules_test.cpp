@@ -132,3 +132,66 @@ TEST(FilterRules, ElementListsAndWriting) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rule whose text sits on a line of its own (or holds line breaks as references) is read as
+// one rule line: the tag without the white space around it, a line break inside it kept as a
+// reference. Such a list adds and writes like any other.
+TEST(FilterRules, RulesReadWithWhiteSpaceAndLineBreaksStayOneLineEach) {
+    struct Case {
+        std::string element, line;
+    };
+    const std::vector<Case> cases = {
+        {"<element not_sibling_of=\"wim\">\nanpr\n</element>", ANPR},
+        {"<element not_sibling_of=\"wim\">\r\n  anpr\t\r\n  </element>", ANPR},
+        {"<element>&#10;lwh&#10;</element>", "<element>lwh</element>"},
+        {"<element is_sibling_of=\"wim\"> <![CDATA[ a/b ]]> </element>",
+         "<element is_sibling_of=\"wim\">a/b</element>"},
+        {"<element>\n \n</element>", "<element/>"},
+        // A line break inside the tag is the document's own: kept, written as a reference.
+        {"<element>anpr&#10;lwh</element>", "<element>anpr&#10;lwh</element>"},
+        {"<element>\n anpr&#13;&#10;lwh \n</element>", "<element>anpr&#13;&#10;lwh</element>"},
+        {"<element not_sibling_of=\"w&#10;im\">anpr</element>",
+         "<element not_sibling_of=\"w&#10;im\">anpr</element>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        const ElementTree read =
+            ElementTree::parse_text("<filter_rules>" + c.element + LWH + "</filter_rules>");
+        const std::string list = fr::list_of_element(read.root());
+        EXPECT_EQ(list, c.line + "\n" + LWH + "\n");
+        ASSERT_EQ(fr::rule_lines(list).size(), 2u);
+        EXPECT_EQ(fr::add_rule_v4(list, {"x", "", ""}), list + "<element>x</element>\n");
+        ElementTree module("module");
+        fr::append_filter_rules(module.root(), list, "out1");
+        // Written and read again, the list is the same.
+        EXPECT_EQ(fr::list_of_element(module.root().find("filter_rules")), list);
+    }
+    // The text a line break holds comes back as it was read.
+    ElementTree module("module");
+    fr::append_filter_rules(module.root(), "<element>anpr&#10;lwh</element>\n", "out1");
+    EXPECT_EQ(module.root().find("filter_rules").find("element").text(), "anpr\nlwh");
+}
+
+TEST(FilterRules, TypedTagsWithControlCharactersAreNamed) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"anpr", std::nullopt},
+        {"a/b c", std::nullopt},
+        {"v\xC3\xA9hicule", std::nullopt},
+        {"", std::nullopt},
+        {"anpr\nlwh", "a line break"},
+        {"anpr\r\n", "a line break"},
+        {"\xE2\x80\xA8x", "a line break"},  // U+2028, the line separator
+        {"x\xC2\x85", "a line break"},      // U+0085, the next-line control
+        {"a\tb", "a control character (U+0009)"},
+        {std::string("a\0b", 3), "a control character (U+0000)"},
+        {"a\x7F", "a control character (U+007F)"},
+        {"a\xC2\x9B", "a control character (U+009B)"},
+    };
+    for (const auto& [tag, fault] : cases) EXPECT_EQ(fr::control_character(tag), fault) << tag;
+    EXPECT_EQ(fr::visible_tag("anpr\nlwh\r\t\xC2\x85x\x01"), "anpr\\nlwh\\r\\t\\u0085x\\u0001");
+    EXPECT_EQ(fr::visible_tag("v\xC3\xA9"), "v\xC3\xA9");
+}
+
+}  // namespace

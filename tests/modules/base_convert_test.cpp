@@ -44,9 +44,9 @@ TEST_F(BaseConvert, Form4ReadKeepsWhatHasNoControlAndWritesItBack) {
     page->init(doc.root());
 
     EXPECT_EQ(text_of(page, "port"), "8080");
-    EXPECT_EQ(text_of(page, "outside"), "o");                     // read wherever it sits
-    EXPECT_TRUE(is_red(control<>(page, "host")));                 // loaded text runs the validator
-    EXPECT_FALSE(control<wxCheckBox>(page, "save")->GetValue());  // "false" means unticked
+    EXPECT_EQ(text_of(page, "outside"), "o");                    // read wherever it sits
+    EXPECT_TRUE(is_red(control<>(page, "host")));                // loaded text runs the validator
+    EXPECT_TRUE(control<wxCheckBox>(page, "save")->GetValue());  // only "0" or empty unticks
     EXPECT_EQ(control<wxComboBox>(page, "mode")->GetValue(), "d");
     EXPECT_EQ(page->i_log_level, 20);
     EXPECT_EQ(page->downstream_modules, (std::set<std::string>{"rcv1", "rcv2"}));
@@ -56,7 +56,7 @@ TEST_F(BaseConvert, Form4ReadKeepsWhatHasNoControlAndWritesItBack) {
 
     EXPECT_EQ(written(page),
               "<module><host second_glance=\"\">1.2.3.999</host><port>8080</port>"
-              "<mode>d</mode><typ/><save>0</save><start>00:01</start>"
+              "<mode>d</mode><typ/><save>1</save><start>00:01</start>"
               "<downstream_modules><downstream_module>rcv1</downstream_module>"
               "<downstream_module>rcv2</downstream_module></downstream_modules>"
               "<log_level lv=\"x\">10<sub/></log_level></module>");
@@ -213,10 +213,12 @@ TEST_F(BaseConvert, ListFromATableSurvivesARoundTrip) {
 TEST_F(BaseConvert, CheckBoxValues) {
     TestPage* page = add_page("rcv1");
     auto* save = control<wxCheckBox>(page, "save");
+    // Only "0", the empty text, false and zero untick; every other text ticks, the words of
+    // "off" included: stored files and the service rely on it.
     const std::vector<std::pair<toml::Value, bool>> cases = {
-        {"0", false},     {"", false},   {false, false}, {0, false},  {0.0, false},
-        {"False", false}, {"no", false}, {"off", false}, {"1", true}, {"yes", true},
-        {true, true},     {2, true},     {"x", true}};
+        {"0", false},    {"", false},     {false, false}, {0, false},    {0.0, false},
+        {"False", true}, {"false", true}, {"no", true},   {"off", true}, {"1", true},
+        {"yes", true},   {true, true},    {2, true},      {"x", true},   {" 0", true}};
     for (const auto& [value, ticked] : cases) {
         save->SetValue(!ticked);
         page->init(TOMLTable{{"save", value}}, {});
@@ -345,7 +347,8 @@ TEST_F(BaseConvert, ComboBoxValues) {
     EXPECT_EQ(mode->GetSelection(), 1);  // a matching item wins over a position
     page->init(TOMLTable{{"mode", "0"}}, {});
     EXPECT_EQ(mode->GetValue(), "1");
-    EXPECT_THROW(page->init(TOMLTable{{"mode", "7"}}, {}), modules::base::InitError);
+    page->init(TOMLTable{{"mode", "7"}}, {});  // no item at that position: the box stays
+    EXPECT_EQ(mode->GetValue(), "1");
     page->init(TOMLTable{{"mode", "xyz"}}, {});  // no item: a read-only box stays
     EXPECT_EQ(mode->GetValue(), "1");
 
@@ -357,10 +360,93 @@ TEST_F(BaseConvert, ComboBoxValues) {
     EXPECT_TRUE(page->to_toml().at("typ") == toml::Value(""));
 
     page->alt_xml = {"mode"};
+    page->init(TOMLTable{{"mode", "5"}}, {});  // a value the box shows: nothing is held
     mode->SetSelection(wxNOT_FOUND);
     EXPECT_NE(written(page).find("<mode>0</mode>"), std::string::npos);
-    EXPECT_THROW(page->init(TOMLTable{{"mode", -5}}, {}), modules::base::InitError);
-    EXPECT_THROW(page->init(TOMLTable{{"mode", true}}, {}), modules::base::InitError);
+    mode->SetSelection(2);
+    for (const toml::Value& unshown : {toml::Value(-5), toml::Value(true), toml::Value(1.5)}) {
+        page->init(TOMLTable{{"mode", unshown}}, {});
+        EXPECT_EQ(mode->GetValue(), "5") << toml::write_value(unshown);
+    }
+}
+
+// A value that no item of a drop-down stands for loads all the same: the drop-down keeps what
+// it showed, one warning names module, key and value, and both writers give the value back as
+// it came until the user picks an entry.
+TEST_F(BaseConvert, ComboValuesADropDownCannotShowAreHeld) {
+    struct Case {
+        toml::Value value;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {toml::Value("7"), "7"},
+        {toml::Value(7), "7"},
+        {toml::Value(1.5), "1.5"},
+        {toml::Value(-5), "-5"},
+        {toml::Value(true), "True"},
+        {toml::Value("xyz"), "xyz"},
+        {toml::Value("99999999999999999999"), "99999999999999999999"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = toml::write_value(c.value);
+        SCOPED_TRACE(label);
+        TestPage* page = add_page("rcv1");
+        auto* mode = control<wxComboBox>(page, "mode");  // read-only: a, b, c, d
+        mode->SetSelection(1);
+        std::string text;
+        {
+            CapturedLog log(*page->logger);
+            page->init(TOMLTable{{"mode", c.value}}, {});
+            text = log.text();
+        }
+        EXPECT_EQ(mode->GetValue(), "b");
+        EXPECT_NE(text.find("WARNING Module rcv1: the drop-down mode cannot show " + c.xml +
+                            "; it keeps showing \"b\", and the value is written back unchanged "
+                            "until an entry is chosen."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("WARNING", text.find("WARNING") + 1), std::string::npos) << text;
+        for (const Keys& alt : {Keys{}, Keys{"mode"}}) {
+            page->alt_xml = page->alt_toml = alt;
+            EXPECT_NE(written(page).find("<mode>" + c.xml + "</mode>"), std::string::npos);
+            EXPECT_TRUE(page->to_toml().at("mode") == c.value);
+        }
+        // The user's choice replaces the held value.
+        page->alt_xml = page->alt_toml = {};
+        wxCommandEvent chosen(wxEVT_COMBOBOX, mode->GetId());
+        chosen.SetEventObject(mode);
+        mode->SetSelection(2);
+        mode->GetEventHandler()->ProcessEvent(chosen);
+        EXPECT_NE(written(page).find("<mode>c</mode>"), std::string::npos);
+        EXPECT_TRUE(page->to_toml().at("mode") == toml::Value("c"));
+        modules->DeletePage(0);
+    }
+
+    // A form-4 text is held as text; a later value the box can show drops the held one.
+    TestPage* page = add_page("rcv1");
+    page->init(parse("<mode>9</mode>").root());
+    EXPECT_TRUE(page->to_toml().at("mode") == toml::Value("9"));
+    page->alt_xml = {"mode"};
+    EXPECT_NE(written(page).find("<mode>9</mode>"), std::string::npos);
+    page->init(parse("<mode>2</mode>").root());
+    EXPECT_NE(written(page).find("<mode>2</mode>"), std::string::npos);
+    EXPECT_TRUE(page->to_toml().at("mode") == toml::Value("c"));
+}
+
+// A boss receive names a module, never a position: a name of digits only that no item shows
+// leaves the box as it was, without a warning (the aggregation page shows it once the pages
+// exist).
+TEST_F(BaseConvert, BossReceiveNameOfDigitsIsNoPosition) {
+    TestPage* page = add_page("aggr1");
+    auto* combo = new wxComboBox(control<>(page, "mode")->GetParent(), wxID_ANY, "",
+                                 wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY,
+                                 wxDefaultValidator, consts::X0_BOSS_RECEIVE);
+    combo->Append("North");
+    CapturedLog log(*page->logger);
+    page->init(parse("<boss_receive>0</boss_receive>").root());
+    page->init(TOMLTable{{consts::X0_BOSS_RECEIVE, "7"}}, {});
+    EXPECT_EQ(combo->GetValue(), "");
+    EXPECT_EQ(log.text().find("WARNING"), std::string::npos) << log.text();
 }
 
 TEST_F(BaseConvert, EditableComboShowsSortedCharactersOfUnknownValues) {

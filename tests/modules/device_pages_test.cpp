@@ -178,6 +178,43 @@ TEST_F(DevicePages, EfoyChecksAddressAndPortAndReadsTheSwitch) {
               "</downstream_module></downstream_modules><other>1</other>");
 }
 
+// A stored switch is off only for "0", an empty text, false or zero. Every other text turns it
+// on, the words "false", "no" and "off" included, and it is written back as on: files the
+// service wrote rely on that reading.
+TEST_F(DevicePages, SwitchesAreOffOnlyForZeroOrEmpty) {
+    struct Case {
+        std::string stored;
+        bool on;
+    };
+    const Case cases[] = {{"0", false}, {"", false},   {"false", true}, {"False", true},
+                          {"no", true}, {"off", true}, {"1", true},     {"t", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto* efoy =
+            page_from<EfoyPanel>(consts::MOD_EFOY, "<save_to_disk>" + c.stored + "</save_to_disk>");
+        EXPECT_EQ(ticked(efoy, "save_to_disk"), c.on);
+        EXPECT_NE(children_of(efoy).find(std::string("<save_to_disk>") + (c.on ? "1" : "0") +
+                                         "</save_to_disk>"),
+                  std::string::npos);
+        efoy = page_from<EfoyPanel>(consts::MOD_EFOY, TOMLTable{{"save_to_disk", c.stored}});
+        EXPECT_TRUE(efoy->to_toml().at("save_to_disk") == toml::Value(c.on));
+
+        auto* papago =
+            page_from<PapagoPanel>(consts::MOD_PAPAGO, "<relevant_for_listeners>" + c.stored +
+                                                           "</relevant_for_listeners>");
+        EXPECT_EQ(ticked(papago, "relevant_for_listeners"), c.on);
+        EXPECT_NE(children_of(papago).find(c.on ? "<relevant_for_listeners>t<"
+                                                : "<relevant_for_listeners/>"),
+                  std::string::npos);
+        papago = page_from<PapagoPanel>(consts::MOD_PAPAGO,
+                                        TOMLTable{{"relevant_for_listeners", c.stored}});
+        EXPECT_TRUE(papago->to_toml().at("relevant_for_listeners") == toml::Value(c.on ? "t" : ""));
+    }
+    // The boolean false of a module table is off.
+    EXPECT_FALSE(ticked(page_from<EfoyPanel>(consts::MOD_EFOY, TOMLTable{{"save_to_disk", false}}),
+                        "save_to_disk"));
+}
+
 // ---------------------------------------------------------------- Papago
 
 TEST_F(DevicePages, PapagoNewPageShowsItsTableAndWritesInOrder) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "helpers/filter_rules.h"
 #include "module_pages_fixture.h"
 
 namespace module_pages_test {
@@ -454,6 +455,56 @@ TEST_F(Output, LinesThatAreNoRuleStopAddingAndWriting) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("out1"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("\"a,b,,\""), std::string::npos) << e.what();
+    }
+}
+
+// A rule whose text sits on a line of its own is read as one rule: the module is written with
+// its host, port and rules, and the list still takes new rules.
+TEST_F(Output, RulesReadWithLineBreaksAroundTheirTagStayOneRuleEach) {
+    OutputPanel* page = read_xml(
+        "<module type=\"ocli\"><name>out1</name><host>10.0.0.5</host><port>8176</port>"
+        "<filter_rules>\n  <element not_sibling_of=\"wim\">\n    anpr\n  </element>\n"
+        "  <element>&#10;lwh&#10;</element>\n</filter_rules></module>");
+    EXPECT_EQ(rules(page), ANPR + "\n<element>lwh</element>\n");
+    EXPECT_EQ(xml(page),
+              "<host>10.0.0.5</host><port>8176</port><heartbeat_interval>0</heartbeat_interval>"
+              "<filter_rules>" +
+                  ANPR + "<element>lwh</element></filter_rules>");
+    fill_editor(page, "axles", "", "");
+    add(page);
+    EXPECT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+    EXPECT_EQ(rules(page), ANPR + "\n<element>lwh</element>\n<element>axles</element>\n");
+}
+
+// A typed tag holding a line break or another control character is refused with a box naming
+// it; the list stays as it was and takes the next rule, in both forms.
+TEST_F(Output, TypedTagsWithLineBreaksAreRefused) {
+    for (const int form : {4, 5}) {
+        SCOPED_TRACE(form);
+        config::zelvo_i_version = form;
+        OutputPanel* page = make("out" + std::to_string(form));
+        page->init();
+        const std::string before = rules(page);
+        dialogs->messages.clear();
+        fill_editor(page, "anpr\nlwh", "", "");
+        add(page);
+        fill_editor(page, "anpr", "is_sibling_of", "w\tim");
+        add(page);
+        ASSERT_EQ(dialogs->messages.size(), 2u);
+        EXPECT_EQ(dialogs->messages[0].caption, "Invalid tag");
+        EXPECT_EQ(dialogs->messages[0].message,
+                  "Tag to remove: \"anpr\\nlwh\" holds a line break. A tag cannot hold a line "
+                  "break or another control character, so no rule was added.");
+        EXPECT_TRUE(dialogs->messages[0].style & wxICON_WARNING);
+        EXPECT_EQ(dialogs->messages[1].message,
+                  "Related tag: \"w\\tim\" holds a control character (U+0009). A tag cannot "
+                  "hold a line break or another control character, so no rule was added.");
+        EXPECT_EQ(rules(page), before);
+        fill_editor(page, "axles", "", "");
+        add(page);
+        EXPECT_EQ(dialogs->messages.size(), 2u);
+        EXPECT_EQ(helpers::filter_rules::rule_lines(rules(page)).size(),
+                  helpers::filter_rules::rule_lines(before).size() + 1);
     }
 }
 

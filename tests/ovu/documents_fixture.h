@@ -9,6 +9,7 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -172,6 +173,18 @@ class DocumentsFixture : public ovu_test::StartupFixture {
     wxNotebook& modules() { return named<wxNotebook>(consts::X_MODULES); }
     wxButton* make_custom() {
         return dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel("Make custom", window));
+    }
+
+    // The Save and Load commands with the file chooser answered by `path`.
+    void save(const std::filesystem::path& path) {
+        dialogs->files.push_back(to_wx(path.string()));
+        window->on_save();
+        pump();
+    }
+    void load(const std::filesystem::path& path) {
+        dialogs->files.push_back(to_wx(path.string()));
+        window->on_load();
+        pump();
     }
 
     std::vector<Base*> pages() { return ovu::module_pages::pages(*window); }

@@ -14,6 +14,7 @@
 #include "fakes/fake_service.h"
 #include "helpers/communication.h"
 #include "helpers/thread_registry.h"
+#include "modules/output.h"
 #include "ovu/i_alive.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu_fixture.h"
@@ -282,6 +283,38 @@ TEST_F(ServiceLinkTest, FormFiveUploadThenDownloadGivesTheSamePages) {
               vorpel_helpers::i_conf_manager::serialize_conf(sample_set()[0].second));
     EXPECT_EQ(captions().back(), "Success!");
     EXPECT_EQ(config::zelvo_i_version, 5);
+}
+
+// A form-5 upload names the output modules whose filter rules the set cannot hold, once and
+// before the question; the upload then goes on as the user answers.
+TEST_F(ServiceLinkTest, FormFiveUploadNamesOutputModulesWhoseRulesStayOut) {
+    config::zelvo_i_version = 5;
+    window->add_module(consts::MOD_OUTPUT, "out1");
+    auto& output = dynamic_cast<modules::output::OutputPanel&>(
+        shared_ui::require_window<wxWindow>(&modules(), "out1"));
+    shared_ui::require_window<wxTextCtrl>(&output, consts::FILTER_ENTRY).SetValue("anpr");
+    output.add_rule();
+    window->documents.create_toml = [] { return sample_set(); };
+    window->shared->alive = true;
+    dialogs->answers = {wxOK, wxNO};
+    window->on_upload();
+    EXPECT_EQ(captions(), (std::vector<wxString>{"Filter rules left out", "Warning!"}));
+    EXPECT_EQ(texts()[0],
+              "A configuration set holds no filter rules, so the filter rules of these output "
+              "modules are left out of the upload:\n\nout1");
+    EXPECT_TRUE(fake.connections().empty());
+
+    dialogs->messages.clear();
+    window->on_upload();
+    ASSERT_TRUE(fake.wait_for("conf", 1));
+    EXPECT_EQ(captions(), (std::vector<wxString>{"Filter rules left out", "Warning!"}));
+
+    // Form 4 holds the rules: nothing to tell.
+    config::zelvo_i_version = 4;
+    dialogs->messages.clear();
+    dialogs->answers = {wxNO};
+    window->on_upload();
+    EXPECT_EQ(captions(), std::vector<wxString>{"Warning!"});
 }
 
 TEST_F(ServiceLinkTest, FormFourUploadThenDownloadGivesTheSameConfiguration) {

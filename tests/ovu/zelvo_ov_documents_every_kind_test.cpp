@@ -301,18 +301,6 @@ class EveryKind : public DocumentsFixture {
         throw std::runtime_error("no page " + name + " in the state");
     }
 
-    // ------------------------------------------------------------ the commands
-    void save(const std::filesystem::path& path) {
-        dialogs->files.push_back(to_wx(path.string()));
-        window->on_save();
-        pump();
-    }
-    void load(const std::filesystem::path& path) {
-        dialogs->files.push_back(to_wx(path.string()));
-        window->on_load();
-        pump();
-    }
-
     ovu_test::TempDir dir;
 };
 
@@ -341,6 +329,22 @@ void mark_for_second_glance(Element modules_element) {
     modules_element.append_copy(unknown.root());
 }
 
+// Values as a hand-edited or older file may hold them: the output module's first rule with its
+// text on a line of its own, and a CAN drop-down value that no entry stands for. The rule reads
+// as it was written; the value is held and written back as stored.
+constexpr char UNSHOWN_SEND[] = "9";
+void store_oddly(Element modules_element) {
+    for (Element module : modules_element.findall(consts::X_MODULE)) {
+        const auto name = module.findtext(consts::X0_NAME);
+        if (name == "out1") {
+            Element rule = module.find(consts::X0_FILTER_RULES).find("element");
+            rule.set_text("\n      " + rule.text().value_or("") + "\n    ");
+        } else if (name == "can1") {
+            module.find(consts::X0_RELEVANT_FOR_LISTENERS).set_text(std::string(UNSHOWN_SEND));
+        }
+    }
+}
+
 TEST_F(EveryKind, FormFourRoundTripKeepsEveryPage) {
     config::zelvo_i_version = 4;
     build_every_kind();
@@ -353,6 +357,7 @@ TEST_F(EveryKind, FormFourRoundTripKeepsEveryPage) {
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
     auto first = ElementTree::parse_file((dir / "first.xml").string());
     mark_for_second_glance(first.root().find(consts::X_MODULES));
+    store_oddly(first.root().find(consts::X_MODULES));
     ovu_test::write_file(dir / "marked.xml", first.root().to_string());
 
     load(dir / "marked.xml");
@@ -375,8 +380,18 @@ TEST_F(EveryKind, FormFourRoundTripKeepsEveryPage) {
         std::string unmarked = loaded.xml;
         for (std::size_t at; (at = unmarked.find(" second_glance=\"yes\"")) != std::string::npos;)
             unmarked.erase(at, std::string(" second_glance=\"yes\"").size());
-        EXPECT_EQ(unmarked, built[i].xml);
-        EXPECT_EQ(loaded.toml, built[i].toml);
+        std::string expected_xml = built[i].xml, expected_toml = built[i].toml;
+        if (loaded.name == "can1") {
+            const std::string chosen = "<relevant_for_listeners>t</relevant_for_listeners>";
+            expected_xml.replace(expected_xml.find(chosen), chosen.size(),
+                                 std::string("<relevant_for_listeners>") + UNSHOWN_SEND +
+                                     "</relevant_for_listeners>");
+            const std::string chosen_key = "relevant_for_listeners = \"t\"";
+            expected_toml.replace(expected_toml.find(chosen_key), chosen_key.size(),
+                                  std::string("relevant_for_listeners = \"") + UNSHOWN_SEND + "\"");
+        }
+        EXPECT_EQ(unmarked, expected_xml);
+        EXPECT_EQ(loaded.toml, expected_toml);
     }
     for (const auto& [name, lane_mark] :
          {std::pair{"rcv1", "rcv1_3 yellow tab"}, {"cam1", "cam1_2 yellow tab"}}) {
@@ -440,6 +455,12 @@ TEST_F(EveryKind, FormFiveRoundTripKeepsEveryPageButTheQtuPage) {
 
     // The service's set also holds a communication document, which has no page here.
     auto served = ca::read_archive((dir / "first.zip").string()).documents;
+    // A CAN drop-down value that no entry stands for is held and written back as stored.
+    for (auto& [name, document] : served)
+        if (name == "can")
+            document.find("can1")->as_table().set(consts::X0_RELEVANT_FOR_LISTENERS,
+                                                  toml::Value(9));
+    const auto stored = served;
     served.emplace_back("communication",
                         icm::deserialize_conf("[GLOBAL]\nsite_name = \"generic\"\n[DEFAULT]\n"
                                               "[comm1]\nport = 8173\n"));
@@ -466,7 +487,11 @@ TEST_F(EveryKind, FormFiveRoundTripKeepsEveryPageButTheQtuPage) {
         for (const auto& entry : made_table) {
             const toml::Value* value = loaded_table.find(entry.key);
             ASSERT_NE(value, nullptr) << entry.key;
-            EXPECT_EQ(toml::write_value(*value), toml::write_value(entry.value)) << entry.key;
+            const bool held =
+                loaded.name == "can1" && entry.key == consts::X0_RELEVANT_FOR_LISTENERS;
+            EXPECT_EQ(toml::write_value(*value),
+                      held ? std::string("9") : toml::write_value(entry.value))
+                << entry.key;
         }
     }
 
@@ -477,10 +502,10 @@ TEST_F(EveryKind, FormFiveRoundTripKeepsEveryPageButTheQtuPage) {
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
     expect_same(before, state());
 
-    // The two archives hold the same documents in the same order, each with its modules in
-    // the same order and equal tables (the order of keys inside a table carries no meaning);
-    // the communication document is not written again.
-    const auto first = ca::read_archive((dir / "first.zip").string()).documents;
+    // The loaded and the saved archive hold the same documents in the same order, each with its
+    // modules in the same order and equal tables (the order of keys inside a table carries no
+    // meaning); the communication document is not written again.
+    const auto& first = stored;
     const auto second = ca::read_archive((dir / "second.zip").string()).documents;
     ASSERT_EQ(conf_names(first), conf_names(second));
     EXPECT_EQ(conf_names(second),
