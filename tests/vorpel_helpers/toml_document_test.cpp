@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "vorpel_helpers/toml/document.h"
 
@@ -220,6 +222,129 @@ TEST(TomlParse, RefusesNestingBeyondAnyRealDocumentInsteadOfOverflowingTheStack)
                              std::string(200, ']') + "\ns = \"" + std::string(2000, '.') + "\" # " +
                              std::string(2000, '.') + "\nm = '''\n" + dotted(2000) + "'''\n";
     EXPECT_NO_THROW(toml::parse(deep));
+}
+
+namespace {
+
+std::string repeat(std::string_view part, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += part;
+    }
+    return out;
+}
+
+// "k.k.k" with `parts` parts.
+std::string dotted_key(std::size_t parts) { return "k" + repeat(".k", parts - 1); }
+
+// Read, written (in a form that holds `written`), read again: the same document and text.
+void expect_reads_back_as_written(const std::string& text, const std::string& written) {
+    toml::Document doc;
+    ASSERT_NO_THROW(doc = toml::parse(text));
+    const std::string out = toml::write(doc);
+    EXPECT_NE(out.find(written), std::string::npos) << out.substr(0, 200);
+    toml::Document back;
+    ASSERT_NO_THROW(back = toml::parse(out)) << out.substr(0, 200);
+    EXPECT_TRUE(back == doc);
+    EXPECT_EQ(toml::write(back), out);
+    EXPECT_NO_THROW(toml::parse(toml::write(doc, {.sort_keys = true})));
+}
+
+void expect_refused(const std::string& text, const std::string& description) {
+    try {
+        toml::parse(text);
+        ADD_FAILURE() << "read";
+    } catch (const toml::ParseError& e) {
+        EXPECT_EQ(e.description(), description);
+        EXPECT_EQ(e.kind(), toml::ParseError::Kind::Other);
+    }
+}
+
+}  // namespace
+
+TEST(TomlParse, NestingLimitsHoldAlikeForEveryFormAndWhatIsReadWritesBack) {
+    // A table or array under a top-level key is at level 1, each key part or array item below
+    // adds one. Within one value (an array or an inline table, with the tables its dotted keys
+    // make) the writer puts every table in braces, so the tables and arrays there nest no
+    // deeper than the parser reads braces and brackets. Each limit is met exactly, then passed.
+    const std::string too_deep = "Tables or arrays are nested deeper than 512 levels.";
+    const std::string too_deep_in_value =
+        "Tables or arrays are nested deeper than 255 levels within one value.";
+    const auto braces = [](std::size_t levels) {
+        return repeat("{ k = ", levels - 1) + "{}" + repeat(" }", levels - 1);
+    };
+    const auto brackets = [](std::size_t levels, std::string_view inner) {
+        return repeat("[", levels) + std::string(inner) + repeat("]", levels);
+    };
+    // Three levels each: the array, its table and the table the dotted key makes.
+    const auto mixed = [](std::size_t units, std::string_view inner) {
+        return repeat("[{ k.k = ", units) + std::string(inner) + repeat(" }]", units);
+    };
+    // [[k]], [[k.k]], ...: two levels each, the array and its table.
+    const auto table_arrays = [](std::size_t count) {
+        std::string out;
+        for (std::size_t i = 1; i <= count; ++i) {
+            out += "[[" + dotted_key(i) + "]]\nn = " + std::to_string(i) + "\n";
+        }
+        return out;
+    };
+    const struct {
+        std::string what;
+        std::string text;
+        std::string refusal;  // empty: read, and written back in a form that reads again
+        std::string written;  // a part of the written text that shows its form
+    } cases[] = {
+        {"dotted key in an inline table", "[t]\nd = { " + dotted_key(255) + " = 1 }\n", "",
+         "d = { k = { k = "},
+        {"dotted key in an inline table, one more", "[t]\nd = { " + dotted_key(256) + " = 1 }\n",
+         too_deep_in_value, ""},
+        {"dotted key of 300 parts in an inline table", "[t]\nd = { " + dotted_key(300) + " = 1 }\n",
+         too_deep_in_value, ""},
+        {"inline tables in braces", "d = " + braces(255) + "\n", "", ""},
+        {"inline tables in braces, one more", "d = " + braces(256) + "\n", too_deep_in_value, ""},
+        {"arrays", "a = " + brackets(255, "1") + "\n", "", ""},
+        {"arrays, one more", "a = " + brackets(256, "") + "\n", too_deep_in_value, ""},
+        {"arrays, one more with a value inside", "a = " + brackets(256, "1") + "\n",
+         too_deep_in_value, ""},
+        {"arrays of inline tables with dotted keys", "a = " + mixed(85, "1") + "\n", "",
+         "a = [{ k = { k = [{ k = { k = "},
+        {"arrays of inline tables with dotted keys, one more", "a = " + mixed(85, "[]") + "\n",
+         too_deep_in_value, ""},
+        {"table header", "[" + dotted_key(512) + "]\nx = 1\n", "", ""},
+        {"table header, one more", "[" + dotted_key(513) + "]\n", too_deep, ""},
+        {"top-level dotted key", dotted_key(513) + " = 1\n", "", ""},
+        {"top-level dotted key, one more", dotted_key(514) + " = 1\n", too_deep, ""},
+        {"dotted key under a header",
+         "[" + dotted_key(300) + "]\n" + dotted_key(212) + " = {}\nx = 1\n", "", ""},
+        {"dotted key under a header, one more",
+         "[" + dotted_key(300) + "]\n" + dotted_key(213) + " = {}\n", too_deep, ""},
+        {"arrays under a header", "[" + dotted_key(400) + "]\nx = " + brackets(112, "1") + "\n", "",
+         ""},
+        {"arrays under a header, one more",
+         "[" + dotted_key(400) + "]\nx = " + brackets(113, "1") + "\n", too_deep, ""},
+        {"array of tables", "[[" + dotted_key(511) + "]]\nx = 1\n", "", ""},
+        {"array of tables, one more", "[[" + dotted_key(512) + "]]\n", too_deep, ""},
+        // The writer may put an array of tables inline (below), so it counts as one value.
+        {"arrays of tables in arrays of tables", table_arrays(127), "", ""},
+        {"arrays of tables in arrays of tables, one more", table_arrays(128), too_deep_in_value,
+         ""},
+        {"table header in arrays of tables",
+         table_arrays(127) + "[" + dotted_key(128) + "]\nx = 1\n", "", ""},
+        {"table header in arrays of tables, one more",
+         table_arrays(127) + "[" + dotted_key(129) + "]\n", too_deep_in_value, ""},
+        {"array of tables the writer puts inline to keep its place",
+         "[[x.y.a]]\n[x.y.a." + dotted_key(253) + "]\n[x]\np = 1\n", "", "y.a = [{ k = { k = "},
+        {"array of tables the writer puts inline, one more",
+         "[[x.y.a]]\n[x.y.a." + dotted_key(254) + "]\n[x]\np = 1\n", too_deep_in_value, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refusal.empty()) {
+            expect_reads_back_as_written(c.text, c.written);
+        } else {
+            expect_refused(c.text, c.refusal);
+        }
+    }
 }
 
 TEST(TomlWriter, WritesFixedFormsAndEscapes) {

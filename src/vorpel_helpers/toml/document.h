@@ -295,7 +295,9 @@ class Document : public Table {
 // ---------------------------------------------------------------- text
 
 // Parses a whole TOML text (UTF-8) into a document whose tables and keys are in source order
-// and whose inline tables carry the inline flag. Throws ParseError.
+// and whose inline tables carry the inline flag. Throws ParseError, also for tables and arrays
+// nested deeper than 512 levels, or than 255 within one array or inline table: what is read
+// must write back as text that reads again.
 Document parse(std::string_view text);
 
 struct WriteOptions {

@@ -32,12 +32,6 @@ ParseError::Kind classify(std::string_view description) {
     return ParseError::Kind::Other;
 }
 
-ParseError convert_error(const ::toml::parse_error& err) {
-    const auto& begin = err.source().begin;
-    return ParseError(classify(err.description()), std::string(err.description()), begin.line,
-                      begin.column);
-}
-
 std::string two(unsigned value) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02u", value % 100);
@@ -73,6 +67,57 @@ std::string offset_text(const ::toml::time_offset& o) {
            two(static_cast<unsigned>(minutes % 60));
 }
 
+// ---------------------------------------------------------------- nesting limits
+
+// Our model, its writer, its equality and its destructor recurse once per level of tables and
+// arrays, and so does toml++ while it builds and frees its tree, so nesting is bounded. A table
+// or array under a top-level key is at level 1; each key part or array item below adds one,
+// whether the text nests it by a header, a dotted key, braces or brackets: the writer may put a
+// table in another of these forms than the text it was read from, and that must read back.
+constexpr std::size_t max_nesting = 512;
+
+// The writer puts every table inside an array or an inline table in braces, while toml++ reads
+// no more than TOML_MAX_NESTED_VALUES values nested in braces and brackets after one `key =`
+// (dotted keys it does not count). So within one value, the tables its dotted keys make
+// included, tables and arrays nest one level less than that: a scalar in the deepest is the
+// last value toml++ reads. An array of tables counts as a value too: the writer puts it
+// inline when that is the only way to keep its place among its parent's keys.
+constexpr std::size_t max_value_nesting = TOML_MAX_NESTED_VALUES - 1;
+
+ParseError nested_too_deep(std::size_t line, std::size_t column) {
+    return ParseError(
+        ParseError::Kind::Other,
+        "Tables or arrays are nested deeper than " + std::to_string(max_nesting) + " levels.", line,
+        column);
+}
+
+ParseError nested_too_deep_in_value(std::size_t line, std::size_t column) {
+    return ParseError(ParseError::Kind::Other,
+                      "Tables or arrays are nested deeper than " +
+                          std::to_string(max_value_nesting) + " levels within one value.",
+                      line, column);
+}
+
+// Levels of a table or array in the document and within the value around it (0: in none).
+struct Depth {
+    std::size_t level = 0;
+    std::size_t value_level = 0;
+
+    // The depth of `node`, a table or array inside the one of this depth; `opens_value` when
+    // it is an array or an inline table.
+    Depth below(const ::toml::node& node, bool opens_value) const {
+        const Depth out{level + 1, value_level > 0 || opens_value ? value_level + 1 : 0};
+        const auto& at = node.source().begin;
+        if (out.level > max_nesting) {
+            throw nested_too_deep(at.line, at.column);
+        }
+        if (out.value_level > max_value_nesting) {
+            throw nested_too_deep_in_value(at.line, at.column);
+        }
+        return out;
+    }
+};
+
 }  // namespace
 
 // Gives the private constructor of DateTime to the conversion below.
@@ -87,7 +132,7 @@ namespace {
 // `in_value`: the node is part of a value written on one line (inside an inline table or an
 // array that is not an array of tables). toml++ marks tables made by dotted keys there as
 // standard tables; in our model everything inside an inline value is inline.
-Value convert(const ::toml::node& node, bool in_value);
+Value convert(const ::toml::node& node, bool in_value, Depth parent);
 
 bool is_table_array(const ::toml::array& array) {
     return !array.empty() && std::all_of(array.begin(), array.end(), [](const ::toml::node& n) {
@@ -95,7 +140,8 @@ bool is_table_array(const ::toml::array& array) {
     });
 }
 
-Table convert_table(const ::toml::table& source, bool in_value) {
+// `depth`: of the table itself.
+Table convert_table(const ::toml::table& source, bool in_value, Depth depth) {
     in_value = in_value || source.is_inline();
     std::vector<std::pair<const ::toml::key*, const ::toml::node*>> items;
     items.reserve(source.size());
@@ -109,21 +155,24 @@ Table convert_table(const ::toml::table& source, bool in_value) {
     });
     Table out(in_value);
     for (const auto& [key, node] : items) {
-        out.append(std::string(key->str()), convert(*node, in_value));
+        out.append(std::string(key->str()), convert(*node, in_value, depth));
     }
     return out;
 }
 
-Value convert(const ::toml::node& node, bool in_value) {
+Value convert(const ::toml::node& node, bool in_value, Depth parent) {
     switch (node.type()) {
-        case ::toml::node_type::table:
-            return Value(convert_table(*node.as_table(), in_value));
+        case ::toml::node_type::table: {
+            const auto& table = *node.as_table();
+            return Value(convert_table(table, in_value, parent.below(node, table.is_inline())));
+        }
         case ::toml::node_type::array: {
             const auto& array = *node.as_array();
+            const Depth depth = parent.below(node, true);
             const bool inner = in_value || !is_table_array(array);
             Array out;
             for (const auto& item : array) {
-                out.push_back(convert(item, inner));
+                out.push_back(convert(item, inner, depth));
             }
             return Value(std::move(out));
         }
@@ -156,15 +205,14 @@ Value convert(const ::toml::node& node, bool in_value) {
     throw ParseError(ParseError::Kind::Other, "Unsupported TOML value.");
 }
 
-// ---------------------------------------------------------------- nesting guard
+// ---------------------------------------------------------------- nesting scan
 
-// toml++ builds, converts and frees nested tables and arrays recursively, and it bounds only the
-// nesting of values, not the length of dotted keys: a header of some ten thousand dotted parts
-// overflows the stack. So the nesting a text can reach is estimated
-// beforehand, generously (every dotted part of a key counts a level, a value in brackets or
-// braces one more), and a text beyond any real document is refused.
-constexpr std::size_t max_nesting = 512;
-
+// toml++ bounds only the nesting of values, not the length of dotted keys: a header of some ten
+// thousand dotted parts overflows the stack while it builds or frees its tree. So the text is
+// scanned for the levels of its tables and arrays before toml++ reads it. The scan counts them
+// as the model does, except that a [header] below an array of tables has one level more per
+// such array than the scan can tell (the conversion counts those); so it never counts more
+// than the document holds, and what the writer writes of a document within the limit passes.
 class NestingScan {
   public:
     explicit NestingScan(std::string_view text) : text_(text) {
@@ -173,86 +221,96 @@ class NestingScan {
         }
     }
 
-    // False when some value may lie deeper than `max_nesting`.
-    bool within_limit() {
+    // Throws ParseError at the first table or array beyond `max_nesting`.
+    void check() {
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
             if (c == '\n') {
                 ++pos_;
                 if (open_.empty()) {
-                    chain_ = key_chain_ = 0;
-                    line_start_ = true;
+                    line_start_ = expect_key_ = true;
+                    chain_ = 0;
                 }
-                continue;
-            }
-            if (c == ' ' || c == '\t' || c == '\r') {
+            } else if (c == ' ' || c == '\t' || c == '\r') {
                 ++pos_;
-                continue;
-            }
-            if (c == '#') {
+            } else if (c == '#') {
                 skip_comment();
-                continue;
-            }
-            if (c == '[' && open_.empty() && line_start_) {
-                header();
-            } else if (c == '[' || c == '{') {
-                ++pos_;
-                open_.push_back(key_chain_ + 1);
-                nested_ += open_.back();
-                chain_ = key_chain_ = 0;
-            } else if (c == ']' || c == '}') {
-                ++pos_;
-                if (!open_.empty()) {
-                    nested_ -= open_.back();
-                    open_.pop_back();
-                }
-                chain_ = key_chain_ = 0;
-            } else if (c == '=') {
-                ++pos_;
-                key_chain_ = chain_;
-                chain_ = 0;
-            } else if (c == ',') {
-                ++pos_;
-                chain_ = key_chain_ = 0;
-            } else if (c == '.') {
-                ++pos_;
-                dotted_ = true;
             } else {
-                part();
-            }
-            line_start_ = false;
-            if (header_ + nested_ + std::max(chain_, key_chain_) > max_nesting) {
-                return false;
+                if (c == '[' && open_.empty() && line_start_) {
+                    header();
+                } else if (expect_key_) {
+                    key_token(c);
+                } else {
+                    value_token(c);
+                }
+                line_start_ = false;
             }
         }
-        return true;
     }
 
   private:
-    // A key part or a value token: a quoted string or a run of anything else that cannot
-    // start one of the constructs above. Parts joined by dots lengthen the chain.
-    void part() {
-        const char c = text_[pos_];
-        if (c == '"' || c == '\'') {
-            skip_string(c);
+    struct Open {
+        bool array;         // else an inline table
+        std::size_t level;  // of the array or table itself
+    };
+
+    // The level of the table or array that holds the keys or items being read.
+    std::size_t context() const { return open_.empty() ? header_ : open_.back().level; }
+
+    // At a line start or in an inline table: key parts up to "=".
+    void key_token(char c) {
+        if (c == '.') {
+            ++pos_;
+            dotted_ = true;
+        } else if (c == '=') {
+            ++pos_;
+            value_level_ = context() + chain_;
+            expect_key_ = false;
+            chain_ = 0;
+        } else if (c == '}' || c == ']' || c == '[' || c == '{' || c == ',') {
+            value_token(c);  // a closing "}" of an empty inline table; the rest are faults
         } else {
-            const std::size_t start = pos_;
-            while (pos_ < text_.size() &&
-                   std::string_view(" \t\r\n#[]{}=,.\"'").find(text_[pos_]) ==
-                       std::string_view::npos) {
-                ++pos_;
-            }
-            if (pos_ == start) {
-                ++pos_;  // a stray character in a header; toml++ will name the fault
-            }
+            skip_part(true);
+            chain_ = dotted_ ? chain_ + 1 : 1;
+            dotted_ = false;
+            // Every part before the last one names a table.
+            require(context() + chain_ - 1);
         }
-        chain_ = dotted_ ? chain_ + 1 : 1;
-        dotted_ = false;
     }
 
-    // [a.b.c] or [[a.b.c]]: the chain inside is the depth of the body that follows.
+    // After "=" or in an array: a value, which nests only by brackets and braces.
+    void value_token(char c) {
+        if (c == '[' || c == '{') {
+            // An item of an array is one level below it; the value of a key is at its level.
+            const std::size_t level =
+                !open_.empty() && open_.back().array ? open_.back().level + 1 : value_level_;
+            require(level);
+            ++pos_;
+            open_.push_back(Open{c == '[', level});
+            expect_key_ = c == '{';
+            chain_ = 0;
+            dotted_ = false;
+        } else if (c == ']' || c == '}') {
+            ++pos_;
+            if (!open_.empty()) {
+                open_.pop_back();
+            }
+            expect_key_ = false;
+        } else if (c == ',') {
+            ++pos_;
+            expect_key_ = !open_.empty() && !open_.back().array;
+            chain_ = 0;
+            dotted_ = false;
+        } else {
+            skip_part(false);
+        }
+    }
+
+    // [a.b.c] or [[a.b.c]]: the table whose body follows is at the level of its last part, an
+    // item of an array of tables one below.
     void header() {
         ++pos_;
+        const bool table_array = pos_ < text_.size() && text_[pos_] == '[';
         chain_ = 0;
         dotted_ = false;
         while (pos_ < text_.size() && text_[pos_] != ']' && text_[pos_] != '\n') {
@@ -263,15 +321,57 @@ class NestingScan {
                 ++pos_;
                 dotted_ = true;
             } else {
-                part();
+                skip_part(true);
+                chain_ = dotted_ ? chain_ + 1 : 1;
+                dotted_ = false;
             }
         }
         while (pos_ < text_.size() && text_[pos_] == ']') {
             ++pos_;
         }
-        header_ = chain_ + 1;
-        chain_ = key_chain_ = 0;
+        header_ = chain_ + (table_array ? 1 : 0);
+        require(header_);
+        chain_ = 0;
         dotted_ = false;
+        expect_key_ = true;
+    }
+
+    void require(std::size_t level) const {
+        if (level <= max_nesting) {
+            return;
+        }
+        // The position as toml++ gives it: lines and columns counted from 1, columns in
+        // characters.
+        std::size_t line = 1;
+        std::size_t column = 1;
+        for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text_[i]);
+            if (text_[i] == '\n') {
+                ++line;
+                column = 1;
+            } else if ((byte & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        throw nested_too_deep(line, column);
+    }
+
+    // A quoted string, or a run of anything that cannot start one of the constructs above (a
+    // key part ends at a dot, a value does not: 1.5 is one value).
+    void skip_part(bool key) {
+        const char c = text_[pos_];
+        if (c == '"' || c == '\'') {
+            skip_string(c);
+            return;
+        }
+        const std::string_view stops = key ? " \t\r\n#[]{}=,.\"'" : " \t\r\n#[]{}=,\"'";
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && stops.find(text_[pos_]) == std::string_view::npos) {
+            ++pos_;
+        }
+        if (pos_ == start) {
+            ++pos_;  // a stray character; toml++ will name the fault
+        }
     }
 
     void skip_comment() {
@@ -308,24 +408,31 @@ class NestingScan {
     std::string_view text_;
     std::size_t pos_ = 0;
     bool line_start_ = true;
-    bool dotted_ = false;
-    std::size_t header_ = 0;     // levels of the current [header]
-    std::size_t nested_ = 0;     // levels of the open brackets and braces
-    std::size_t chain_ = 0;      // dotted parts of the current key or token
-    std::size_t key_chain_ = 0;  // dotted parts of the key before the last "="
-    std::vector<std::size_t> open_;
+    bool expect_key_ = true;       // key parts come next, not a value
+    bool dotted_ = false;          // a dot came after the last key part
+    std::size_t chain_ = 0;        // parts of the key being read
+    std::size_t header_ = 0;       // level of the table of the current [header]
+    std::size_t value_level_ = 0;  // level of the value after the last "="
+    std::vector<Open> open_;       // the arrays and inline tables around the current position
 };
+
+ParseError convert_error(const ::toml::parse_error& err) {
+    const auto& begin = err.source().begin;
+    if (contains(err.description(), "exceeded maximum nested value depth")) {
+        // One value deeper than the writer could put back in braces and brackets.
+        return nested_too_deep_in_value(begin.line, begin.column);
+    }
+    return ParseError(classify(err.description()), std::string(err.description()), begin.line,
+                      begin.column);
+}
 
 }  // namespace
 
 Document parse(std::string_view text) {
-    if (!NestingScan(text).within_limit()) {
-        throw ParseError(ParseError::Kind::Other, "Tables or arrays are nested deeper than " +
-                                                      std::to_string(max_nesting) + " levels.");
-    }
+    NestingScan(text).check();
     try {
         const ::toml::table root = ::toml::parse(text);
-        return Document(convert_table(root, false));
+        return Document(convert_table(root, false, Depth{}));
     } catch (const ::toml::parse_error& err) {
         throw convert_error(err);
     }
