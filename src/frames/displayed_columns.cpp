@@ -64,9 +64,10 @@ wxSizer* make_row(ovu::ZelvoOv& ovu, wxWindow* window, Group& group, const std::
         check->Disable();
     } else if (helpers::vehicle_tags::lookup(ovu.multi_tags, tag) != nullptr) {
         const int count = helpers::vehicle_tags::count_of(tag, ovu.multi_tags);
-        auto* spin = new wxSpinCtrl(group.box->GetStaticBox(), wxID_ANY, wxEmptyString,
-                                    wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100,
-                                    rules::spin_value(count), to_wx("spin-" + tag));
+        auto* spin =
+            new wxSpinCtrl(group.box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
+                           wxDefaultSize, wxSP_ARROW_KEYS, 0, helpers::vehicle_tags::MAX_COUNT,
+                           rules::spin_value(count), to_wx("spin-" + tag));
         spin->SetMaxSize(wxSize(40, 30));
         row->Add(spin, wxSizerFlags().Border(wxTOP, 10));
     }

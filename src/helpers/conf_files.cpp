@@ -20,6 +20,7 @@ constexpr char SECTION_TAGS[] = "Tags";
 constexpr char SECTION_UNITS[] = "Units";
 constexpr char SECTION_COUNTRIES[] = "Countries";
 constexpr char SECTION_CACHED[] = "Cached";
+constexpr char OLD_MULTI_PREFIX[] = "wim-";
 constexpr std::array<std::string_view, 2> OLD_LAYOUT_SECTIONS{"WiM", "ANPR"};
 constexpr std::array<std::string_view, 2> ALWAYS_SHOWN_TAGS{"wim-ts", "wim-lane"};
 
@@ -170,10 +171,14 @@ OvuConfStart start_ovu_conf(const AskYesNo& ask, const TagTable& all_tags,
         result.tags = tag_flags(conf);
         if (conf.has_section(SECTION_MULTI)) result.multi = conf.section(SECTION_MULTI).items();
     } else {
-        // A file of the layout before Tags: Multi's keys gain the group prefix.
+        // A file of the layout before Tags: Multi's keys gain the group prefix. A key that
+        // has it already (a file that lost only its Tags) keeps its name: prefixed again it
+        // would name no tag, and every numbered column would be gone from then on.
         if (conf.has_section(SECTION_MULTI)) {
             for (auto& [tag, count] : conf.section(SECTION_MULTI).items())
-                result.multi.emplace_back("wim-" + tag, count);
+                result.multi.emplace_back(
+                    tag.starts_with(OLD_MULTI_PREFIX) ? tag : std::string(OLD_MULTI_PREFIX) + tag,
+                    count);
             conf.replace_section(SECTION_MULTI, result.multi);
         }
         add_default_tags(conf, all_tags);

@@ -99,7 +99,7 @@ std::string group_box_label(std::string_view group) {
 
 std::string group_box_name(std::string_view group) { return "groupBox" + capitalise(group); }
 
-int spin_value(int count) { return std::clamp(count, 0, 100); }
+int spin_value(int count) { return std::clamp(count, 0, vehicle_tags::MAX_COUNT); }
 
 // ------------------------------------------------------------------ tag editor
 

@@ -59,7 +59,8 @@ bool is_fixed_tag(std::string_view tag);
 std::string group_box_label(std::string_view group);
 std::string group_box_name(std::string_view group);
 
-// The spin control's value of a count: clamped into the control's range 0 to 100.
+// The spin control's value of a count: clamped into the control's range 0 to
+// vehicle_tags::MAX_COUNT.
 int spin_value(int count);
 
 // ------------------------------------------------------------------ tag editor

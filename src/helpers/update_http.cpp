@@ -110,22 +110,52 @@ Limits download_limits() {
     return limits;
 }
 
-std::string encode_url(std::string_view url) {
-    static constexpr char allowed[] = "-._~:/?#[]@!$&'()*+,;=%";
+namespace {
+
+// Percent-encodes every byte but ASCII letters, digits and the characters of `kept`.
+std::string percent_encode(std::string_view text, std::string_view kept) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (const char ch : url) {
+    for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         // ASCII letters and digits only: std::isalnum follows the locale the GUI sets, and in a
         // single-byte locale it would pass bytes such as 0xE4 through unencoded.
         const bool ascii_alnum =
             (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (ascii_alnum || std::string_view(allowed).find(ch) != std::string_view::npos) {
+        if (ascii_alnum || kept.find(ch) != std::string_view::npos) {
             out += ch;
         } else {
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string encode_url(std::string_view url) {
+    return percent_encode(url, "-._~:/?#[]@!$&'()*+,;=%");
+}
+
+std::string encode_query_value(std::string_view value) { return percent_encode(value, "-._~"); }
+
+std::string decode_query_value(std::string_view value) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 2 < value.size() && digit(value[i + 1]) >= 0 &&
+            digit(value[i + 2]) >= 0) {
+            out += static_cast<char>(digit(value[i + 1]) * 16 + digit(value[i + 2]));
+            i += 2;
+        } else {
+            out += value[i];
         }
     }
     return out;

@@ -60,6 +60,12 @@ Limits download_limits();
 // address built by concatenation means what it says.
 std::string encode_url(std::string_view url);
 
+// A text as the value of one query key: every byte but ASCII letters, digits and "-._~" is
+// percent-encoded, so it can hold neither another key ("&"), a fragment ("#") nor a blank.
+std::string encode_query_value(std::string_view value);
+// Undoes encode_query_value; a "%" not followed by two hexadecimal digits stays as it is.
+std::string decode_query_value(std::string_view value);
+
 // A GET whose status line and headers have arrived; the body waits until read_body.
 class Download {
   public:

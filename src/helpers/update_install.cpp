@@ -16,6 +16,8 @@
 #include <system_error>
 
 #include "helpers/consts.h"
+#include "helpers/update_http.h"
+#include "vorpel_helpers/log.h"
 
 namespace helpers::update_install {
 
@@ -129,7 +131,7 @@ std::string channel_of(std::string_view ver_url) {
                                  "' names no update channel");
     }
     const std::string_view rest = ver_url.substr(at + 3);
-    return std::string(rest.substr(0, rest.find('&')));
+    return update_http::decode_query_value(rest.substr(0, rest.find('&')));
 }
 
 std::string md5_file(const fs::path& file) {
@@ -185,6 +187,19 @@ fs::path make_private_dir(const fs::path& parent) {
     // mkdtemp makes it 0700 already; say so explicitly in case of an unusual umask handling.
     fs::permissions(pattern, fs::perms::owner_all, fs::perm_options::replace);
     return pattern;
+}
+
+DownloadFolder::DownloadFolder(const fs::path& parent) : path_(make_private_dir(parent)) {}
+
+DownloadFolder::~DownloadFolder() {
+    if (keep_) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    if (ec) {
+        vorpel_helpers::log::get_logger().warning("The downloaded installer's folder " +
+                                                  path_.string() +
+                                                  " could not be removed: " + ec.message() + ".");
+    }
 }
 
 void make_executable(const fs::path& file) {

@@ -38,7 +38,8 @@ int progress_value(std::uint64_t pieces, int maximum);
 int progress_maximum(std::uint64_t size_kb);
 
 // The update channel named in a query address: the text after the first "ch=" up to the next
-// "&" or the end. Throws std::runtime_error when the address has no "ch=".
+// "&" or the end, with its percent escapes undone (the channel is sent as a query value).
+// Throws std::runtime_error when the address has no "ch=".
 std::string channel_of(std::string_view ver_url);
 
 // MD5 of the file, read back 1024 bytes at a time, as 32 lower-case hexadecimal digits.
@@ -52,6 +53,23 @@ void verify_signature(const std::filesystem::path& file, std::string_view signat
 
 // A new folder only the current user can enter (mode 0700), under `parent`.
 std::filesystem::path make_private_dir(const std::filesystem::path& parent);
+
+// A private folder (see make_private_dir) for one download that goes, with whatever it holds,
+// when the object does, unless keep() was called: a failed or refused update leaves nothing
+// behind (an installer may be gigabytes), a started installer keeps its file.
+class DownloadFolder {
+  public:
+    explicit DownloadFolder(const std::filesystem::path& parent);
+    ~DownloadFolder();
+    DownloadFolder(const DownloadFolder&) = delete;
+    DownloadFolder& operator=(const DownloadFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void keep() { keep_ = true; }
+
+  private:
+    std::filesystem::path path_;
+    bool keep_ = false;
+};
 
 // Makes the file executable by its owner only.
 void make_executable(const std::filesystem::path& file);

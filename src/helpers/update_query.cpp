@@ -102,8 +102,9 @@ NewestChannel get_newest_channel(const std::string& url, const std::vector<std::
                                  const update_http::Limits& limits) {
     NewestChannel best;
     for (const auto& channel : channels) {
-        const auto reply =
-            update_http::get(update_http::encode_url(url + "&ch=" + channel), limits);
+        const auto reply = update_http::get(
+            update_http::encode_url(url + "&ch=" + update_http::encode_query_value(channel)),
+            limits);
         if (reply.status != 200) continue;
         const auto version = UpdateReply::parse(reply.body, reply.charset).version();
         if (!best.version || version > *best.version) {

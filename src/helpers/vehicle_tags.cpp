@@ -73,11 +73,21 @@ std::string title_of(std::string_view tag, const TagNames& names) {
 int count_of(std::string_view tag, const MultiTags& multi) {
     const std::string* text = lookup(multi, tag);
     const auto count = text != nullptr ? text_forms::parse_int(*text) : std::nullopt;
-    if (!count || *count > 1000000 || *count < -1000000) {
+    if (!count || *count < -1000000) {
         vorpel_helpers::log::get_logger().warning(
             "Tag " + std::string(tag) +
             " has no valid count in the Multi section of ovu.conf. Showing no columns for it.");
         return 0;
+    }
+    // Only a hand-edited or damaged file holds more: a column per value would be inserted into
+    // the list one by one, in time that grows with the square of the count.
+    if (*count > MAX_COUNT) {
+        vorpel_helpers::log::get_logger().warning(
+            "Tag " + std::string(tag) + " has the count " + *text +
+            " in the Multi section of ovu.conf, more than the " + std::to_string(MAX_COUNT) +
+            " the column chooser offers. Showing " + std::to_string(MAX_COUNT) +
+            " columns for it.");
+        return MAX_COUNT;
     }
     return static_cast<int>(*count);
 }

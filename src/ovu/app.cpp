@@ -195,8 +195,11 @@ StartupResult initialise(const StartupSteps& steps, const std::string& start_pat
         update = false;
     }
     if (update && !helpers::cmdline::is_development_run(start_path)) {
-        const std::string ver_url =
-            update_query_url(steps.update_host) + "&ch=" + channel + "&cur=" + consts::VERSION();
+        // The channel comes from a file the user may edit: it must stay one query value.
+        namespace http = helpers::update_http;
+        const std::string ver_url = update_query_url(steps.update_host) +
+                                    "&ch=" + http::encode_query_value(channel) +
+                                    "&cur=" + http::encode_query_value(consts::VERSION());
         if (steps.check_for_updates(ver_url, INSTALLER_FILE, consts::CHANGELOG, consts::VERSION(),
                                     consts::ICON().string())) {
             result.exit_status = 0;  // the installer runs; this program makes way for it

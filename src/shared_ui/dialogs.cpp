@@ -6,6 +6,8 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include "helpers/spawn.h"
+
 namespace shared_ui {
 
 int Dialogs::message_box(const wxString& message, const wxString& caption, long style,
@@ -44,14 +46,10 @@ bool Dialogs::launch_default(const wxString& file_or_url) {
 }
 
 bool Dialogs::launch_detached(const std::vector<std::string>& argv) {
-    if (argv.empty()) return false;
-    std::vector<wxString> owned;
-    owned.reserve(argv.size());
-    for (const auto& a : argv) owned.push_back(wxString::FromUTF8(a));
-    std::vector<const wchar_t*> args;
-    for (const auto& a : owned) args.push_back(a.wc_str());
-    args.push_back(nullptr);
-    return wxExecute(args.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER) > 0;
+    // Not wxExecute: it answers with the child's id before exec is tried, so a program that
+    // cannot run would count as started.
+    helpers::spawn::spawn_detached(argv);
+    return true;
 }
 
 namespace {

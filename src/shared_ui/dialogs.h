@@ -12,7 +12,7 @@
 namespace shared_ui {
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // wxMessageBox semantics: returns wxOK, wxYES, wxNO or wxCANCEL.
     virtual int message_box(const wxString& message, const wxString& caption, long style,
@@ -31,7 +31,9 @@ public:
                                   wxWindow* parent);
     // Opens a file or URL with its default program, without waiting for it.
     virtual bool launch_default(const wxString& file_or_url);
-    // Starts a program detached, by argument vector (no shell), without waiting for it.
+    // Starts a program detached, by argument vector (no shell), without waiting for it; it
+    // outlives this process. True once it runs; a program that cannot be started throws
+    // helpers::spawn::SpawnError with the reason (a replacement may answer false instead).
     virtual bool launch_detached(const std::vector<std::string>& argv);
 };
 

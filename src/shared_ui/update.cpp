@@ -209,10 +209,10 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
         const int maximum = install::progress_maximum(size_kb);
         progress =
             ui().open_progress("Downloading", install::progress_message(0, size_kb), maximum);
-        const fs::path folder =
-            install::make_private_dir(settings.download_parent.empty() ? fs::temp_directory_path()
-                                                                       : settings.download_parent);
-        const fs::path installer = folder / fs::path(file_name).filename();
+        // Goes with its file on every way out but a started installer.
+        install::DownloadFolder folder(settings.download_parent.empty() ? fs::temp_directory_path()
+                                                                        : settings.download_parent);
+        const fs::path installer = folder.path() / fs::path(file_name).filename();
         // Fetched while the progress dialog is up, so the wait never leaves the user without a
         // window; its outcome is judged only after the digest test.
         std::string signature;
@@ -276,6 +276,7 @@ bool check_for_updates(const std::string& ver_url, const std::string& file_name,
             throw std::runtime_error("The installer " + installer.string() +
                                      " could not be started");
         }
+        folder.keep();
         close_windows();
         log.debug("Update successful!");
         return true;

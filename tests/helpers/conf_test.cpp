@@ -440,6 +440,20 @@ TEST(SettingsStartup, OldLayoutIsBroughtUpToDate) {
     EXPECT_EQ(start.units, (Table{{"weight", "t"}}));
 }
 
+// A Multi section whose keys already carry their group, in a file that lost its Tags, keeps its
+// counts under the same keys: a doubled prefix would hide every numbered column from then on.
+TEST(SettingsStartup, OldLayoutKeysThatCarryTheirPrefixKeepIt) {
+    TempDir dir;
+    write_file(dir / "ovu.conf", "[General]\n[Multi]\nwim-acws = 8\nads = 7\nwim-temps = 3\n");
+    Answers answers;
+    const auto start = start_ovu_conf(answers.ask(), default_tags(), dir / "ovu.conf");
+    const Table expected{{"wim-acws", "8"}, {"wim-ads", "7"}, {"wim-temps", "3"}};
+    EXPECT_EQ(start.multi, expected);
+    EXPECT_EQ(read_conf(dir / "ovu.conf").section("Multi").items(), expected);
+    EXPECT_EQ(read_file(dir / "ovu.conf").find("wim-wim-"), std::string::npos);
+    EXPECT_EQ(start.tags, default_tags());
+}
+
 TEST(SettingsStartup, SystemsConfChecks) {
     const std::string defaults = read_file(ovu_test::data_dir() / "conf/systems.conf");
     std::string reordered = defaults;

@@ -52,6 +52,24 @@ TEST(UpdateHttp, EncodesOnlyWhatMayNotStandInAUrl) {
     EXPECT_EQ(encode_url("h/\xC3\xA4\n"), "h/%C3%A4%0A");
 }
 
+TEST(UpdateHttp, QueryValuesAreEncodedWholeAndDecodedBack) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"stable", "stable"},
+        {"a-b.c_d~e", "a-b.c_d~e"},
+        {"a&cur=0 b#c+d", "a%26cur%3D0%20b%23c%2Bd"},
+        {"50%/?\xC3\xA4", "50%25%2F%3F%C3%A4"},
+        {"", ""},
+    };
+    for (const auto& [value, encoded] : cases) {
+        EXPECT_EQ(encode_query_value(value), encoded) << value;
+        EXPECT_EQ(encode_url(encoded), encoded) << "nothing left for the address encoding";
+        EXPECT_EQ(decode_query_value(encoded), value) << encoded;
+    }
+    for (const char* loose : {"50%", "%4", "%zz", "a%"})
+        EXPECT_EQ(decode_query_value(loose), loose);
+    EXPECT_EQ(decode_query_value("%4a%4A"), "JJ");
+}
+
 TEST(UpdateHttp, GetReturnsStatusAndBody) {
     FakeUpdateServer server;
     server.set_check("stable", {200, "[update]\nver = 1.0\n", "text/plain; charset=utf-8"});

@@ -33,6 +33,9 @@ TEST(UpdateInstall, ChannelIsTakenFromTheFirstChKey) {
     EXPECT_EQ(channel_of("http://h/check.php?sw=x&ch=testing"), "testing");
     EXPECT_EQ(channel_of("http://h/check.php?sw=x&ch=&cur=1"), "");
     EXPECT_THROW(channel_of("http://h/check.php?sw=x&cur=1"), std::runtime_error);
+    // The channel is sent as a query value, so the text names it as it was before encoding.
+    EXPECT_EQ(channel_of("http://h/check.php?sw=x&ch=a%26b%20c%23d%2B%25&cur=1"), "a&b c#d+%");
+    EXPECT_EQ(channel_of("http://h/check.php?sw=x&ch=50%&cur=1"), "50%") << "not an escape";
 }
 
 TEST(UpdateInstall, Md5OfFilesInLowerCaseHex) {
@@ -82,6 +85,26 @@ TEST(UpdateInstall, PrivateFolderAndExecutableFile) {
     make_executable(made / "x");
     EXPECT_NE(fs::status(made / "x").permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(fs::status(made / "x").permissions() & fs::perms::others_all, fs::perms::none);
+}
+
+TEST(UpdateInstall, DownloadFolderGoesWithItsFileUnlessKept) {
+    ovu_test::TempDir dir;
+    fs::path gone, kept;
+    {
+        DownloadFolder folder(dir.path());
+        gone = folder.path();
+        EXPECT_EQ(gone.parent_path(), dir.path());
+        EXPECT_EQ(fs::status(gone).permissions() & fs::perms::all, fs::perms::owner_all);
+        ovu_test::write_file(gone / "ovu_installer.exe", "x");
+    }
+    {
+        DownloadFolder folder(dir.path());
+        kept = folder.path();
+        ovu_test::write_file(kept / "ovu_installer.exe", "x");
+        folder.keep();
+    }
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(fs::exists(kept / "ovu_installer.exe"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/update_server.h"
+
 namespace {
 
 namespace vt = helpers::vehicle_tags;
@@ -92,6 +94,28 @@ TEST(VehicleTagsTest, ShownTagsCountsAndTitles) {
             EXPECT_EQ(std::find(titles.begin(), titles.end(), absent), titles.end())
                 << c.name << ": " << absent;
     }
+}
+
+// A hand-edited or damaged count beyond what the column chooser offers would make a column per
+// value, each inserted into the list one by one; it is read as the chooser's maximum instead.
+TEST(VehicleTagsTest, CountBeyondTheChoosersRangeIsReadAsItsMaximumWithOneWarning) {
+    for (const char* huge : {"101", "1000000", "99999999999"}) {
+        SCOPED_TRACE(huge);
+        ovu_test::LogCapture log;
+        const vt::MultiTags multi{{"wim-acws", huge}, {"wim-ads", "100"}};
+        EXPECT_EQ(vt::count_of("wim-acws", multi), vt::MAX_COUNT);
+        EXPECT_EQ(vt::count_of("wim-ads", multi), 100);
+        const auto warnings = log.messages(vorpel_helpers::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("wim-acws"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(huge), std::string::npos) << warnings[0];
+
+        const auto titles = vt::column_titles(vt::default_all_tags(), multi);
+        EXPECT_EQ(titles.size(), 25u - 8u - 7u + 2u * vt::MAX_COUNT);
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), "axle 100 weight"), 1);
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), "axle 101 weight"), 0);
+    }
+    EXPECT_EQ(vt::MAX_COUNT, 100);
 }
 
 TEST(VehicleTagsTest, TagNamesAreTheirOwnInverse) {

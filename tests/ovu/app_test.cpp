@@ -5,10 +5,13 @@
 #include <wx/frame.h>
 #include <wx/treectrl.h>
 
+#include "fakes/update_server.h"
 #include "helpers/update_http.h"
+#include "helpers/update_install.h"
 #include "helpers/update_query.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu_fixture.h"
+#include "shared_ui/update.h"
 #include "vorpel_helpers/exceptions.h"
 
 namespace {
@@ -146,6 +149,84 @@ TEST_F(AppInitTest, StartedUpdateEndsWithoutAWindow) {
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_FALSE(has_top_level(consts::APP_WINDOW_NAME));
     EXPECT_FALSE(has_top_level("inspection_tool"));
+}
+
+// Whatever the settings file names as the channel, it reaches the server as the value of "ch"
+// and nothing else: no key of its own, no fragment, no space.
+TEST_F(AppInitTest, ChannelIsSentAsOneQueryValue) {
+    const std::string channel = "a&cur=0 b#c+d";
+    write_file(conf(), "[General]\nupdate_channel = " + channel + "\n");
+    start();
+    ASSERT_EQ(update_queries.size(), 1u);
+    const std::string& url = update_queries[0];
+    EXPECT_EQ(url.find_first_of(" #"), std::string::npos) << url;
+    EXPECT_EQ(helpers::update_http::encode_url(url), url) << "nothing is left to encode";
+    const std::string base = ovu::update_query_url(TEST_HOST);
+    ASSERT_TRUE(url.starts_with(base + "&ch=")) << url;
+    const std::string query = url.substr(url.find('?') + 1);
+    EXPECT_EQ(std::count(query.begin(), query.end(), '&'), 2) << query;
+    EXPECT_EQ(query.substr(query.rfind('&')), "&cur=" + consts::VERSION()) << query;
+    EXPECT_EQ(helpers::update_install::channel_of(url), channel) << "the roll-back text names it";
+}
+
+// An installer that cannot run leaves the program open instead of ending it for nothing.
+TEST_F(AppInitTest, InstallerThatCannotBeStartedLeavesTheProgramOpen) {
+    struct StartingDialogs : ScriptedDialogs {
+        bool launch_detached(const std::vector<std::string>& argv) override {
+            ScriptedDialogs::launch_detached(argv);
+            return shared_ui::Dialogs::launch_detached(argv);
+        }
+    };
+    struct Yes : shared_ui::update::Ui {
+        int show_modal(wxDialog&) override { return wxID_YES; }
+        std::unique_ptr<shared_ui::update::Progress> open_progress(const std::string&,
+                                                                   const std::string&,
+                                                                   int) override {
+            struct Quiet : shared_ui::update::Progress {
+                void update(int, const std::string&) override {}
+            };
+            return std::make_unique<Quiet>();
+        }
+    };
+    const ScopedCwd cwd(folder.path());
+    auto starting = std::make_unique<StartingDialogs>();
+    dialogs = starting.get();
+    shared_ui::set_dialogs(std::move(starting));
+    shared_ui::update::set_ui(std::make_unique<Yes>());
+
+    // Signed and intact, but a text without an interpreter line: no program.
+    const std::string installer = "echo installed > marker\n";
+    FakeUpdateServer server;
+    TestSigner signer;
+    signer.write_public_key(folder / "signer.pem");
+    write_file(folder / "installer", installer);
+    server.set_check("stable",
+                     {200, update_ini("9.0", server.installer_loc(),
+                                      helpers::update_install::md5_file(folder / "installer"))});
+    server.set_installer(installer);
+    server.set_signature(signer.sign(installer));
+    std::filesystem::create_directory(folder / "downloads");
+
+    auto s = steps();
+    s.check_for_updates = [&](const std::string&, const std::string& file,
+                              const std::string& changelog, const std::string& version,
+                              const std::string& icon) {
+        shared_ui::update::UpdateSettings settings;
+        settings.signer_key = folder / "signer.pem";
+        settings.download_parent = folder / "downloads";
+        return shared_ui::update::check_for_updates(server.query_url() + "&ch=stable&cur=1.0", file,
+                                                    changelog, version, icon, settings);
+    };
+    const auto result = ovu::initialise(s, "/opt/ovu/ovu", 30);
+    shared_ui::update::set_ui(nullptr);
+    EXPECT_TRUE(result.run_loop);
+    ASSERT_NE(result.window, nullptr);
+    EXPECT_TRUE(result.window->IsShown());
+    EXPECT_EQ(dialogs->started.size(), 1u);
+    EXPECT_EQ(captions(), std::vector<wxString>{"Update failed!"});
+    EXPECT_EQ(logged("Update successful!"), -1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "downloads"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "marker"));
 }
 
 TEST_F(AppInitTest, UnreadableSettingsFileIsNamedAndEndsTheStart) {

@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "helpers/conf.h"
+#include "helpers/vehicle_tags.h"
+#include "ovu/vehicle_list.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu_fixture.h"
 
@@ -37,6 +39,10 @@ class ZelvoOvStateTest : public StartupFixture {
         return conf::read_conf(file);
     }
     void write_default_systems() { conf::reset_systems_conf(systems()); }
+    std::vector<std::string> columns() const {
+        return shared_ui::require_window<ovu::VehicleList>(window, helpers::consts::LIST_CTRL)
+            .column_titles();
+    }
 
     ovu::ZelvoOv* window = nullptr;
 };
@@ -138,6 +144,48 @@ TEST_F(ZelvoOvStateTest, OldLayoutGetsTagsAndPrefixedCounts) {
     EXPECT_FALSE(doc.has_section("ANPR"));
     EXPECT_EQ(w.multi_tags, (ovu::MultiTags{{"wim-acws", "8"}, {"wim-ads", "7"}}));
     EXPECT_EQ(w.all_tags, helpers::vehicle_tags::default_all_tags());
+}
+
+// A count only a hand-edited or damaged file holds would put a column per value into the list
+// before any window shows; it is read as the most the column chooser offers.
+TEST_F(ZelvoOvStateTest, CountBeyondTheColumnChooserIsReadAsItsMaximum) {
+    for (const char* count : {"101", "1000000"}) {
+        SCOPED_TRACE(count);
+        std::string text = ovu_conf("");
+        text.replace(text.find("wim-acws = 8"), 12, std::string("wim-acws = ") + count);
+        write_file(conf(), text);
+        write_default_systems();
+        capture->records.clear();
+        auto& w = open();
+        const auto titles = columns();
+        // wim-ts, wim-lane, the axle weights, the licence plate.
+        ASSERT_EQ(titles.size(), 3u + helpers::vehicle_tags::MAX_COUNT);
+        EXPECT_EQ(titles[2 + helpers::vehicle_tags::MAX_COUNT - 1], "axle 100 weight");
+        EXPECT_EQ(count_logged(vorpel_helpers::log::WARNING), 1);
+        const int warning = logged("wim-acws");
+        ASSERT_GE(warning, 0);
+        EXPECT_NE(capture->records[warning].message.find(count), std::string::npos);
+        EXPECT_EQ(read_file(conf()), text) << "the file is not rewritten for it";
+        w.Destroy();
+        pump_events();
+    }
+}
+
+// Counts already under their tags, in a file that lost its Tags section: kept, start after start.
+TEST_F(ZelvoOvStateTest, PrefixedCountsWithoutTagsKeepTheirColumns) {
+    write_file(conf(), "[General]\n\n[Multi]\nwim-acws = 8\nwim-ads = 7\n");
+    write_default_systems();
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        auto& w = open();
+        EXPECT_EQ(w.multi_tags, (ovu::MultiTags{{"wim-acws", "8"}, {"wim-ads", "7"}}));
+        EXPECT_EQ(columns(), helpers::vehicle_tags::column_titles(
+                                 helpers::vehicle_tags::default_all_tags(),
+                                 helpers::vehicle_tags::default_multi_tags()));
+        EXPECT_EQ(read_file(conf()).find("wim-wim-"), std::string::npos);
+        w.Destroy();
+        pump_events();
+    }
 }
 
 TEST_F(ZelvoOvStateTest, TagsAreReadFromTheFileAndTheVehicleListFollowsThem) {

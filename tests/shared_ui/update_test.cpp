@@ -73,8 +73,12 @@ class ScriptedUi : public shared_ui::update::Ui {
 // Scripted message boxes; installers really start, so their marker file tells.
 class StartingDialogs : public ovu_test::ScriptedDialogs {
   public:
+    // Runs on the installer's path just before it is started.
+    std::function<void(const fs::path&)> before_start;
+
     bool launch_detached(const std::vector<std::string>& argv) override {
         ScriptedDialogs::launch_detached(argv);
+        if (before_start) before_start(argv.at(0));
         return shared_ui::Dialogs::launch_detached(argv);
     }
 };
@@ -168,6 +172,7 @@ TEST_F(UpdateTest, AcceptedSignedInstallerIsStartedFromAPrivateFolder) {
     EXPECT_EQ(fs::status(started.parent_path()).permissions() & fs::perms::all,
               fs::perms::owner_all);
     EXPECT_TRUE(ovu_test::wait_for_file(dir / "marker"));
+    EXPECT_TRUE(fs::exists(started)) << "a started installer keeps its file";
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(log_capture.messages(log::INFO),
               std::vector<std::string>{"Latest release: 2.0.0+hotfix1, Current: 2.0.0"});
@@ -227,10 +232,75 @@ TEST_F(UpdateTest, InstallerThatFailsItsChecksIsNeverStarted) {
     }
     EXPECT_TRUE(dialogs->started.empty());
     EXPECT_FALSE(fs::exists(dir / "marker"));
-    EXPECT_EQ(downloaded().size(), std::size(cases)) << "downloaded files stay on disk";
+    EXPECT_TRUE(fs::is_empty(dir / "downloads")) << "a refused download leaves nothing behind";
     const auto errors = log_capture.messages(log::ERROR);
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0], "Installer hash didn't match. File may be corrupted. Update aborted.");
+}
+
+// An installer that passed its checks but cannot be started is a failure like any other: the
+// program must not end for an update that never runs, and the download goes.
+TEST_F(UpdateTest, InstallerThatCannotBeStartedAbortsAndLeavesNothingBehind) {
+    const auto expect_aborted = [&](const std::string& name, const ovu_test::LogCapture& log) {
+        EXPECT_FALSE(check()) << name;
+        ASSERT_EQ(dialogs->messages.size(), 1u) << name;
+        const wxString shown = dialogs->messages[0].message;
+        EXPECT_TRUE(shown.StartsWith("An error has occurred: ")) << name << ": " << shown;
+        EXPECT_TRUE(shown.EndsWith(". Update aborted.")) << name << ": " << shown;
+        EXPECT_EQ(dialogs->messages[0].caption, "Update failed!") << name;
+        const auto warnings = log.messages(log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u) << name;
+        EXPECT_TRUE(warnings[0].starts_with(
+            "An exception occurred while trying to update. Update aborted.\n"))
+            << name << ": " << warnings[0];
+        const auto debug = log.messages(log::DEBUG);
+        EXPECT_EQ(std::count(debug.begin(), debug.end(), "Update successful!"), 0) << name;
+        EXPECT_TRUE(fs::is_empty(dir / "downloads")) << name << ": the download is gone";
+        EXPECT_FALSE(fs::exists(dir / "marker")) << name;
+    };
+    const struct {
+        const char* name;
+        std::string installer;
+        std::function<void(const fs::path&)> spoil;
+    } cases[] = {
+        {"no execute permission", INSTALLER,
+         [](const fs::path& file) {
+             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write,
+                             fs::perm_options::replace);
+         }},
+        {"missing", INSTALLER, [](const fs::path& file) { fs::remove(file); }},
+        // Signed and intact, but no program: it must not be handed to a shell instead.
+        {"text without an interpreter line", "echo installed > marker\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        offer("2.0", c.installer);
+        dialogs->messages.clear();
+        dialogs->before_start = c.spoil;
+        ui->answers = {wxID_YES};
+        const ovu_test::LogCapture one_check;
+        expect_aborted(c.name, one_check);
+    }
+}
+
+// The common hardening of the temporary folder: mounted so that nothing on it can run.
+TEST_F(UpdateTest, InstallerInANoexecTemporaryFolderAbortsAndLeavesNothingBehind) {
+    const ovu_test::NoexecMount noexec(dir / "noexec");
+    if (!noexec.mounted()) GTEST_SKIP() << "no noexec file system can be mounted here";
+    settings.download_parent = noexec.path();
+    offer("2.0");
+    ui->answers = {wxID_YES};
+    EXPECT_FALSE(check());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const wxString shown = dialogs->messages[0].message;
+    EXPECT_TRUE(shown.StartsWith("An error has occurred: ")) << shown;
+    EXPECT_TRUE(shown.EndsWith(". Update aborted.")) << shown;
+    const auto warnings = log_capture.messages(log::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(
+        warnings[0].starts_with("An exception occurred while trying to update. Update aborted.\n"))
+        << warnings[0];
+    EXPECT_TRUE(fs::is_empty(noexec.path())) << "the private folder is gone";
+    EXPECT_FALSE(fs::exists(dir / "marker"));
 }
 
 TEST_F(UpdateTest, DecliningDownloadsNothing) {
@@ -358,6 +428,7 @@ TEST_F(UpdateTest, FailuresEndInOneMessageAndFalse) {
         }
     }
     EXPECT_TRUE(dialogs->started.empty());
+    EXPECT_TRUE(fs::is_empty(dir / "downloads")) << "a broken-off download leaves nothing behind";
     const auto warnings = log_capture.messages(log::WARNING);
     ASSERT_FALSE(warnings.empty());
     EXPECT_TRUE(

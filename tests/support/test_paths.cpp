@@ -1,5 +1,6 @@
 #include "support/test_paths.h"
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -18,7 +19,8 @@ TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ovu-test-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("Cannot create a temporary folder.");
+    if (mkdtemp(buf.data()) == nullptr)
+        throw std::runtime_error("Cannot create a temporary folder.");
     path_ = buf.data();
 }
 
@@ -36,6 +38,17 @@ ScopedCwd::ScopedCwd(const std::filesystem::path& dir) : old_(std::filesystem::c
 ScopedCwd::~ScopedCwd() {
     std::error_code ec;
     std::filesystem::current_path(old_, ec);
+}
+
+NoexecMount::NoexecMount(const std::filesystem::path& dir) : path_(dir) {
+    std::filesystem::create_directories(path_);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV,
+                       "size=16m,mode=0700") == 0;
+}
+
+NoexecMount::~NoexecMount() {
+    // Detached, so a file still open on it cannot keep the mount (and the test's folder) alive.
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
 }
 
 std::string read_file(const std::filesystem::path& path) {
