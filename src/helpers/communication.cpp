@@ -320,4 +320,25 @@ std::string cut_text(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, std::min(at, text.size())));
 }
 
+std::vector<std::string_view> text_slices(std::string_view text, std::size_t limit) {
+    const auto continuation = [&](std::size_t at) {
+        return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    limit = std::max<std::size_t>(limit, 1);
+    std::vector<std::string_view> slices;
+    while (text.size() > limit) {
+        std::size_t end = text.rfind('\n', limit - 1) + 1;  // 0 when the window has none
+        if (end == 0) {
+            end = limit;
+            while (end < text.size() &&
+                   (continuation(end) || (text[end - 1] == '\r' && text[end] == '\n')))
+                ++end;
+        }
+        slices.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    if (!text.empty()) slices.push_back(text);
+    return slices;
+}
+
 }  // namespace helpers::communication

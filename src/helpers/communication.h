@@ -133,4 +133,10 @@ std::string to_valid_utf8(std::string_view bytes);
 // At most `limit` characters of a text from the peer, cut before a character rather than in it.
 std::string cut_text(std::string_view text, std::size_t limit = 300);
 
+// `text` (valid UTF-8) cut into pieces of at most `limit` bytes that join to it again, so a
+// large text can be handed to a window piece by piece. A piece ends after its last line break
+// when it has one; otherwise it ends before a character, never inside one nor between a
+// carriage return and its line feed (a piece may then exceed `limit` by those few bytes).
+std::vector<std::string_view> text_slices(std::string_view text, std::size_t limit);
+
 }  // namespace helpers::communication

@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -206,6 +207,8 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     // `msg` is "i_reset" or "reboot".
     void on_reset(const std::string& msg = "i_reset");
     void on_reset_download();
+    // Shows the warning boxes queued so far (the module graph queues its warnings), in order.
+    void show_queued_boxes();
     void on_shutdown_hist();
     void on_download_log(wxCommandEvent& event);
     // Body of the module-log thread; like download_zlvstat it gets the shared state only.
@@ -257,6 +260,8 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void write_conf_dump(const vorpel_helpers::xml::Element& conf);
     bool confirmed(const std::string& question);
     void start_reset_timer();
+    void on_reset_tick(wxTimerEvent& event);
+    bool reset_tick_bound_ = false;
 
     helpers::conf::OvuConfStart conf_start_;
 
@@ -268,6 +273,10 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     int page_events_suppressed_ = 0;
     bool drawing_modules_ = false;
     std::set<std::string> pending_boxes_;
+    struct QueuedBox {
+        std::string key, text, caption;
+    };
+    std::deque<QueuedBox> queued_boxes_;  // not yet shown, in the order queued
     void queue_warning_box(const std::string& text, const std::string& caption);
     // While this window lives, workers' results reach the GUI thread.
     shared_ui::gui_post::FrameGate gate_;

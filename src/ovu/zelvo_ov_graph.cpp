@@ -146,12 +146,22 @@ void guarded(const char* what, Body&& body) {
 void ZelvoOv::queue_warning_box(const std::string& text, const std::string& caption) {
     const std::string key = caption + "\n" + text;
     if (!pending_boxes_.insert(key).second) return;  // the same box is queued or open
-    wxTheApp->CallAfter([window = wxWeakRef<ZelvoOv>(this), text, caption, key] {
-        if (!window || going(*window)) return;
-        shared_ui::dialogs().message_box(to_wx(text), to_wx(caption), wxOK | wxICON_WARNING,
-                                         window.get());
-        if (window) window->pending_boxes_.erase(key);
+    queued_boxes_.push_back({key, text, caption});
+    // Shown once the handler that queued it has returned, unless a command shows it earlier.
+    wxTheApp->CallAfter([window = wxWeakRef<ZelvoOv>(this)] {
+        if (window && !going(*window)) window->show_queued_boxes();
     });
+}
+
+void ZelvoOv::show_queued_boxes() {
+    const wxWeakRef<ZelvoOv> window(this);
+    while (window && !going(*this) && !queued_boxes_.empty()) {
+        const QueuedBox box = std::move(queued_boxes_.front());
+        queued_boxes_.pop_front();
+        shared_ui::dialogs().message_box(to_wx(box.text), to_wx(box.caption), wxOK | wxICON_WARNING,
+                                         this);
+        if (window) pending_boxes_.erase(box.key);
+    }
 }
 
 void ZelvoOv::draw_modules() {

@@ -7,9 +7,13 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "helpers/communication.h"
 #include "helpers/consts.h"
 #include "helpers/thread_registry.h"
+#include "ovu/statistics_list.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
@@ -47,6 +51,70 @@ void set_pane(std::string text) {
     on_window([text = std::move(text)](ZelvoOv& ovu) {
         if (ovu.text_ctrl_config != nullptr) ovu.text_ctrl_config->SetValue(to_wx(text));
     });
+}
+
+// Runs `job` on the GUI thread and waits until it has run there or has been dropped (the
+// window went); false then, or when the program closes meanwhile.
+bool on_window_and_wait(SharedState& shared, std::function<void(ZelvoOv&)> job) {
+    struct Handshake {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool ended = false;
+        bool ran = false;
+    };
+    // The job's last copy signals the end, whether the job ran or was thrown away unrun.
+    struct EndSignal {
+        explicit EndSignal(std::shared_ptr<Handshake> h) : handshake(std::move(h)) {}
+        EndSignal(const EndSignal&) = delete;
+        EndSignal& operator=(const EndSignal&) = delete;
+        ~EndSignal() {
+            std::lock_guard lock(handshake->mutex);
+            handshake->ended = true;
+            handshake->changed.notify_all();
+        }
+        const std::shared_ptr<Handshake> handshake;
+    };
+    auto handshake = std::make_shared<Handshake>();
+    auto signal = std::make_shared<EndSignal>(handshake);
+    on_window([job = std::move(job), signal = std::move(signal)](ZelvoOv& ovu) {
+        job(ovu);
+        std::lock_guard lock(signal->handshake->mutex);
+        signal->handshake->ran = true;
+    });
+    std::unique_lock lock(handshake->mutex);
+    while (!handshake->changed.wait_for(lock, std::chrono::milliseconds(100),
+                                        [&] { return handshake->ended; }))
+        if (shared.stop_threads) return false;
+    return handshake->ran;
+}
+
+// Puts a module log into the text pane. GTK's text view takes in text at about 45 ms a
+// megabyte, so a large log goes in slices, each a GUI job of its own that the worker waits for
+// before it hands over the next: the window stays responsive between them. The pane ends as
+// setting the whole text would leave it: the text, the insertion point at its start.
+void fill_pane(SharedState& shared, const std::string& text) {
+    constexpr std::size_t SLICE_BYTES = 256 * 1024;
+    const auto slices = comm::text_slices(text, SLICE_BYTES);
+    if (slices.size() <= 1) {
+        set_pane(text);
+        return;
+    }
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const bool first = i == 0;
+        const bool last = i + 1 == slices.size();
+        const bool shown = on_window_and_wait(
+            shared, [slice = wxString::FromUTF8(slices[i].data(), slices[i].size()), first,
+                     last](ZelvoOv& ovu) {
+                wxTextCtrl* pane = ovu.text_ctrl_config;
+                if (pane == nullptr) return;
+                if (first)
+                    pane->SetValue(slice);
+                else
+                    pane->AppendText(slice);
+                if (last) pane->SetInsertionPoint(0);
+            });
+        if (!shown) return;
+    }
 }
 
 void no_service_box(const StatusDict& status) {
@@ -115,7 +183,7 @@ void ZelvoOv::get_log(std::shared_ptr<SharedState> shared, std::string message) 
         const auto root = reply->root();
         const auto status = comm::child_text(root, comm::R_STATUS);
         if (status == comm::STATUS_OK) {
-            set_pane(comm::to_valid_utf8(decoded_content(root)));
+            fill_pane(*shared, comm::to_valid_utf8(decoded_content(root)));
             return;
         }
         set_pane("");
@@ -157,15 +225,12 @@ void ZelvoOv::download_zlvstat(std::shared_ptr<SharedState> shared) {
         }
         auto rows = comm::statistics_rows(
             decoded_content(root), [](const std::string& warning) { main_log().warning(warning); });
-        on_window([rows = std::move(rows)](ZelvoOv& ovu) {
-            auto* list = shared_ui::find_typed<wxListCtrl>(&ovu, consts::LIST_CTRL_ZLVSTAT);
+        on_window([rows = std::move(rows)](ZelvoOv& ovu) mutable {
+            auto* list = shared_ui::find_typed<StatisticsList>(&ovu, consts::LIST_CTRL_ZLVSTAT);
             if (list == nullptr) return;
             list->AppendColumn("Tag", wxLIST_FORMAT_LEFT, 140);
             list->AppendColumn("Value", wxLIST_FORMAT_LEFT, 500);
-            for (const auto& [tag, value] : rows) {
-                const long row = list->InsertItem(list->GetItemCount(), to_wx(tag));
-                list->SetItem(row, 1, to_wx(value));
-            }
+            list->append_rows(std::move(rows));
         });
     } catch (const std::exception& e) {
         main_log().warning(std::string("The statistics could not be downloaded: ") + e.what());

@@ -60,6 +60,17 @@ std::string described_error() {
         helpers::exception_report::describe(std::current_exception()));
 }
 
+// When `error` is the abort of the wait by the Cancel button of "Please wait", says so and
+// returns true: the service did nothing wrong.
+bool cancelled(const std::exception& error) {
+    const auto* net = dynamic_cast<const NetError*>(&error);
+    if (net == nullptr || net->kind() != ErrorKind::aborted) return false;
+    main_log().info("The download was cancelled.");
+    box("The download was cancelled. The configuration was not loaded.", "Download cancelled",
+        wxOK | wxICON_INFORMATION);
+    return true;
+}
+
 void disable_monitor_toggle(wxWindow* frame) {
     if (auto* toggle = shared_ui::find_typed<wxWindow>(frame, consts::BTN_MONITOR))
         toggle->Disable();
@@ -270,6 +281,7 @@ void ZelvoOv::on_download() {
             client.send_all(comm::form_message({}, comm::CMD_CONF_REQUEST), timeout);
         });
     } catch (const std::exception& e) {
+        if (cancelled(e)) return;
         // A failed send is a connection fault too, not an uncaught error.
         main_log().error(std::string("Could not download conf.\n") + e.what());
         box("Could not download conf due to connection error!", DOWNLOAD_FAILED,
@@ -288,6 +300,7 @@ void ZelvoOv::on_download() {
             DOWNLOAD_FAILED, wxOK | wxICON_WARNING);
         return;
     } catch (const std::exception& e) {
+        if (cancelled(e)) return;
         main_log().warning(std::string("Download interrupted: ") + e.what());
         box("Could not download due to I resetting. Try again in a few seconds.", DOWNLOAD_FAILED,
             wxOK | wxICON_WARNING);
@@ -326,7 +339,10 @@ void ZelvoOv::load_download(const xml::Element& root) {
         if (command_line_level == log::DEBUG) write_conf_dump(conf);
         replaced = documents.parse_xml(conf);
     }
-    if (replaced) box("Download complete!", "Success!", wxOK | wxCENTRE);
+    if (!replaced) return;
+    // The warnings the new pages raised (a downstream module missing) come first.
+    show_queued_boxes();
+    box("Download complete!", "Success!", wxOK | wxCENTRE);
 }
 
 void ZelvoOv::write_conf_dump(const xml::Element& conf) {
@@ -386,19 +402,25 @@ bool ZelvoOv::confirmed(const std::string& question) {
 }
 
 void ZelvoOv::start_reset_timer() {
-    // One timer at a time: the earlier one goes before the new one starts.
+    // One timer at a time: the earlier one goes before the new one starts. Its tick handler is
+    // bound once, for every timer to come.
     if (download_timer) download_timer->Stop();
     download_timer.reset();
+    if (!reset_tick_bound_) {
+        Bind(wxEVT_TIMER, &ZelvoOv::on_reset_tick, this);
+        reset_tick_bound_ = true;
+    }
     download_timer = std::make_unique<wxTimer>(this);
-    wxTimer* timer = download_timer.get();
-    Bind(
-        wxEVT_TIMER,
-        [this, timer](wxTimerEvent&) {
-            // A tick of a timer that is no longer the stored one does nothing.
-            if (download_timer.get() == timer) on_reset_download();
-        },
-        timer->GetId());
-    timer->Start(static_cast<int>(shared->link_times.reset_period.count()));
+    download_timer->Start(static_cast<int>(shared->link_times.reset_period.count()));
+}
+
+void ZelvoOv::on_reset_tick(wxTimerEvent& event) {
+    // The ticks of other timers of the window go on to their own handlers.
+    if (!download_timer || &event.GetTimer() != download_timer.get()) {
+        event.Skip();
+        return;
+    }
+    on_reset_download();
 }
 
 void ZelvoOv::on_reset_download() {

@@ -15,6 +15,7 @@
 
 #include "helpers/consts.h"
 #include "helpers/thread_registry.h"
+#include "ovu/statistics_list.h"
 #include "ovu/vehicle_list.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
@@ -104,8 +105,7 @@ void ZelvoOv::create_configurators_page(wxWindow* notebook) {
 
 void ZelvoOv::create_status_page(wxWindow* notebook) {
     status_panel = named_panel(notebook, PANE_STATUS);
-    zlvstat_list = new wxListCtrl(status_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxLC_REPORT, wxDefaultValidator, consts::LIST_CTRL_ZLVSTAT);
+    zlvstat_list = new StatisticsList(status_panel, consts::LIST_CTRL_ZLVSTAT);
     zlvstat_button = new wxButton(status_panel, wxID_ANY, "Download zlvstat");
     zlvstat_button->Bind(wxEVT_BUTTON, [state = shared, button = zlvstat_button](wxCommandEvent&) {
         if (state->zlvstat_job.exchange(true)) return;  // one statistics job at a time

@@ -263,4 +263,42 @@ TEST(Text, InvalidUtf8ShownAsReplacementAndCutsKeepCharacters) {
     EXPECT_EQ(cut_text("abc", 300), "abc");
 }
 
+TEST(Text, SlicesEndAfterLineBreaksAndNeverSplitACharacterOrALineEnd) {
+    using Slices = std::vector<std::string_view>;
+    const struct {
+        std::string text;
+        std::size_t limit;
+        Slices slices;
+    } cases[] = {
+        {"", 4, {}},
+        {"abc", 4, {"abc"}},
+        {"ab\ncd\nef", 4, {"ab\n", "cd\n", "ef"}},
+        {"a\nbcdef", 4, {"a\n", "bcde", "f"}},  // no line break in the window: cut at the limit
+        {"aaa\xC3\xA9"
+         "b",
+         4,
+         {"aaa\xC3\xA9", "b"}},             // not inside a character
+        {"abc\r\nd", 4, {"abc\r\n", "d"}},  // not between CR and LF
+        {"abc\rde", 4, {"abc\r", "de"}},    // a lone CR ends nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(text_slices(c.text, c.limit), c.slices);
+    }
+    // A large text of mixed lines joins again from pieces that keep to the limit.
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += std::string(static_cast<std::size_t>(i % 97), 'x') + (i % 3 ? "" : "\xC3\xA9") +
+                (i % 7 ? "" : std::string(1500, 'y')) + (i % 5 ? "\n" : "\r\n");
+    std::string joined;
+    for (const auto slice : text_slices(text, 1000)) {
+        EXPECT_LE(slice.size(), 1003u);
+        // Where a piece was cut inside a line, the next one starts with a whole character.
+        EXPECT_NE(static_cast<unsigned char>(slice.front()) & 0xC0, 0x80);
+        EXPECT_NE(slice.front(), '\n');
+        joined += slice;
+    }
+    EXPECT_EQ(joined, text);
+}
+
 }  // namespace

@@ -8,7 +8,10 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <cstring>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "config.h"
 #include "fakes/fake_service.h"
@@ -347,6 +350,18 @@ TEST_F(ServiceLinkTest, FormFourUploadThenDownloadGivesTheSameConfiguration) {
     window->on_download();
     EXPECT_EQ(loaded, conf);
     EXPECT_EQ(captions().back(), "Success!");
+
+    // With the real pages: the graph's warnings on links to modules that have no page come
+    // before the completion box, not over it.
+    window->documents = window->own_config_documents();
+    fake.load_sample_configuration();
+    dialogs->messages.clear();
+    window->on_download();
+    pump_events();
+    ASSERT_GE(dialogs->messages.size(), 2u);
+    EXPECT_EQ(captions().front(), "Downstream module missing");
+    EXPECT_EQ(captions().back(), "Success!");
+    EXPECT_EQ(texts().back(), "Download complete!");
 }
 
 TEST_F(ServiceLinkTest, UploadFailuresKeepWhatWasNotSent) {
@@ -528,12 +543,32 @@ TEST_F(ServiceLinkTest, CancelEndsAStalledDownloadAtOnce) {
     const auto at = std::chrono::steady_clock::now();
     window->on_download();
     EXPECT_LT(std::chrono::steady_clock::now() - at, 3s);
-    EXPECT_EQ(captions().back(), "Download failed!");
+    // The user's Cancel is no fault of the service.
+    EXPECT_EQ(captions(), std::vector<wxString>{"Download cancelled"});
+    EXPECT_EQ(texts().back(), "The download was cancelled. The configuration was not loaded.");
+
+    // Also while connecting to an address that does not answer.
+    shared->update_status(
+        [&](ovu::StatusDict& s) { s.communication = std::to_string(fake.blackhole_port()); });
+    window->on_download();
+    EXPECT_EQ(captions().back(), "Download cancelled");
+    EXPECT_LT(logged("Could not download conf."), 0);
 }
 
 // ------------------------------------------------------------------ reset, reboot, shutdown
 
+// The handlers of timer ticks bound to the window.
+std::size_t timer_handlers(wxEvtHandler& handler) {
+    std::size_t count = 0;
+    std::size_t cookie = 0;
+    for (auto* entry = handler.GetFirstDynamicEntry(cookie); entry != nullptr;
+         entry = handler.GetNextDynamicEntry(cookie))
+        count += entry->m_eventType == wxEVT_TIMER;
+    return count;
+}
+
 TEST_F(ServiceLinkTest, ResetDownloadsOnceTheServiceAnswersAgain) {
+    const std::size_t handlers = timer_handlers(*window);
     start_alive();
     fake.set_listening(Fake::Port::communication, false);
     window->on_reset();
@@ -559,6 +594,8 @@ TEST_F(ServiceLinkTest, ResetDownloadsOnceTheServiceAnswersAgain) {
     pump_events();
     EXPECT_EQ(fake.connections_of("conf_request").size(), 1u);
     EXPECT_EQ(captions().back(), "Success!");
+    // Two resets, one handler for the ticks of every reset timer.
+    EXPECT_LE(timer_handlers(*window), handlers + 1);
 }
 
 TEST_F(ServiceLinkTest, ResetAndRebootDoNothingWhileNotAlive) {
@@ -697,6 +734,103 @@ TEST_F(ServiceLinkTest, StatisticsTable) {
     EXPECT_EQ(captions()[0], "Failed");
     EXPECT_EQ(texts()[0], "Failed to obtain zlvstat.");
     EXPECT_EQ(list.GetColumnCount(), 0);
+}
+
+TEST_F(ServiceLinkTest, ALargeStatisticsReportShowsEveryRowInNameOrder) {
+    // Entries in a scrambled order, names that repeat, groups of items between single values.
+    std::string report = "<zlvstat>";
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = "s" + std::to_string(i * 7919 % 5000);
+        if (i % 9 == 0) {
+            report +=
+                "<" + name + "><item n=\"" + std::to_string(i) + "\"/><other/></" + name + ">";
+            expected.emplace_back(name + " item", "{'n': '" + std::to_string(i) + "'}");
+            expected.emplace_back(name + " other", "{}");
+        } else {
+            report += "<" + name + ">" + std::to_string(i) + "</" + name + ">";
+            expected.emplace_back(name, std::to_string(i));
+        }
+    }
+    report += "</zlvstat>";
+    // By name in character order; rows of one name keep their order in the report.
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return a.first.substr(0, a.first.find(' ')) < b.first.substr(0, b.first.find(' '));
+    });
+    fake.set_statistics(report);
+
+    auto& list = shared_ui::require_window<wxListCtrl>(window, consts::LIST_CTRL_ZLVSTAT);
+    const auto download = [&] {
+        wxCommandEvent click(wxEVT_BUTTON, window->zlvstat_button->GetId());
+        click.SetEventObject(window->zlvstat_button);
+        window->zlvstat_button->ProcessWindowEvent(click);
+        return until([&] {
+            return !window->shared->zlvstat_job && window->zlvstat_button->IsEnabled() &&
+                   list.GetItemCount() > 0;
+        });
+    };
+    shared_ui::require_window<wxNotebook>(window, consts::NOTEBOOK_MAIN).SetSelection(2);
+    window->Show();
+    ASSERT_TRUE(download());
+    ASSERT_EQ(list.GetItemCount(), static_cast<int>(expected.size()));
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        const long item = static_cast<long>(row);
+        ASSERT_EQ(shared_ui::from_wx(list.GetItemText(item, 0)), expected[row].first) << row;
+        ASSERT_EQ(shared_ui::from_wx(list.GetItemText(item, 1)), expected[row].second) << row;
+    }
+    ASSERT_EQ(list.GetColumnCount(), 2);
+    for (const auto& [column, title, width] :
+         {std::tuple{0, "Tag", 140}, std::tuple{1, "Value", 500}}) {
+        wxListItem info;
+        info.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+        list.GetColumn(column, info);
+        EXPECT_EQ(info.GetText(), title);
+        EXPECT_EQ(info.GetWidth(), width);
+    }
+    // The rows the window draws are the same: the last row, scrolled into view.
+    list.EnsureVisible(list.GetItemCount() - 1);
+    pump_events();
+    EXPECT_EQ(shared_ui::from_wx(list.GetItemText(list.GetItemCount() - 1, 0)),
+              expected.back().first);
+
+    // The next report replaces every row.
+    fake.set_statistics("<zlvstat><b>2</b><a>1</a></zlvstat>");
+    ASSERT_TRUE(download());
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemText(0, 0), "a");
+    EXPECT_EQ(list.GetItemText(1, 1), "2");
+}
+
+TEST_F(ServiceLinkTest, ALargeModuleLogShowsWholeAndTheWindowTakesItInSteps) {
+    std::string log;
+    for (int i = 0; log.size() < 3'000'000; ++i)
+        log += "line " + std::to_string(i) + (i % 3 ? " ok\n" : " caf\xC3\xA9\r\n");
+    fake.set_log("rcv1", log);
+    shared->link_times.max_reply_bytes = 64u << 20;
+    add_page("rcv1");
+    shared_ui::require_window<wxNotebook>(window, consts::NOTEBOOK_MAIN).SetSelection(1);
+    window->Show();
+    wxCommandEvent click;
+    window->on_download_log(click);
+    const long whole = static_cast<long>(wxString::FromUTF8(log).length());
+    // What the pane holds while the log arrives: it is taken in steps, with the window's other
+    // events served in between, not in one.
+    std::set<long> seen;
+    ASSERT_TRUE(until(
+        [&] {
+            seen.insert(window->text_ctrl_config->GetLastPosition());
+            return !window->shared->log_job && window->text_ctrl_config->GetLastPosition() == whole;
+        },
+        20s))
+        << window->text_ctrl_config->GetLastPosition() << " of " << whole;
+    pump_events();
+    EXPECT_EQ(shared_ui::from_wx(window->text_ctrl_config->GetValue()), log);
+    EXPECT_EQ(window->text_ctrl_config->GetInsertionPoint(), 0);  // as after setting the text
+    const long receiving =
+        static_cast<long>(std::strlen("Receiving log data. This may take a minute."));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](long length) {
+        return length != 0 && length != receiving && length < whole;
+    }));
 }
 
 TEST_F(ServiceLinkTest, OneStatisticsJobAtATime) {

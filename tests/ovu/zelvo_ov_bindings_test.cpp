@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "main_window_fixture.h"
+#include "ovu/statistics_list.h"
 #include "ovu/vehicle_list.h"
 
 namespace {
@@ -81,9 +82,9 @@ TEST_F(BindingsTest, ToggleListCanvasAndClose) {
     canvas.ProcessWindowEvent(pressed);
 
     // A selection in another list control reaches nothing.
-    auto& zlvstat = named<wxListCtrl>(consts::LIST_CTRL_ZLVSTAT);
+    auto& zlvstat = named<ovu::StatisticsList>(consts::LIST_CTRL_ZLVSTAT);
     zlvstat.InsertColumn(0, "x");
-    zlvstat.InsertItem(0, "z");
+    zlvstat.append_rows({{"z", ""}});
     zlvstat.SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     pump_events();
     EXPECT_EQ(calls,
