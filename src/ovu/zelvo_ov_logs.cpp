@@ -88,10 +88,12 @@ bool on_window_and_wait(SharedState& shared, std::function<void(ZelvoOv&)> job) 
     return handshake->ran;
 }
 
-// Puts a module log into the text pane. GTK's text view takes in text at about 45 ms a
-// megabyte, so a large log goes in slices, each a GUI job of its own that the worker waits for
-// before it hands over the next: the window stays responsive between them. The pane ends as
-// setting the whole text would leave it: the text, the insertion point at its start.
+// Puts a module log into the text pane. A large log goes in slices, each a GUI job of its own
+// that the worker waits for before it hands over the next, so the window stays responsive between
+// them. The pane stays frozen from the first slice to the last: GTK's text view then takes text
+// into a buffer that is not shown, without laying out and scrolling to each slice's end (which
+// grows with the text already in it). The pane ends as setting the whole text would leave it:
+// the text, the insertion point at its start.
 void fill_pane(SharedState& shared, const std::string& text) {
     constexpr std::size_t SLICE_BYTES = 256 * 1024;
     const auto slices = comm::text_slices(text, SLICE_BYTES);
@@ -107,11 +109,16 @@ void fill_pane(SharedState& shared, const std::string& text) {
                      last](ZelvoOv& ovu) {
                 wxTextCtrl* pane = ovu.text_ctrl_config;
                 if (pane == nullptr) return;
-                if (first)
+                if (first) {
+                    pane->Freeze();
                     pane->SetValue(slice);
-                else
+                } else {
                     pane->AppendText(slice);
-                if (last) pane->SetInsertionPoint(0);
+                }
+                if (last) {
+                    pane->Thaw();
+                    pane->SetInsertionPoint(0);
+                }
             });
         if (!shown) return;
     }
