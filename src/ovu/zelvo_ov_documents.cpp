@@ -24,8 +24,8 @@
 namespace ovu {
 
 namespace consts = helpers::consts;
-using modules::base::Base;
 using module_pages::find_in_page;
+using modules::base::Base;
 using shared_ui::from_wx;
 using shared_ui::to_wx;
 
@@ -33,9 +33,9 @@ namespace {
 
 constexpr char OUTPUT_PANEL[] = "OutputPanel";
 constexpr std::size_t PROGRESS_FROM = 20;
-// Redrawing the dialog yields to the event loop; a few times a second is smooth to the eye and
-// keeps that cost out of a load of hundreds of modules.
-constexpr std::chrono::milliseconds PROGRESS_EVERY{100};
+// Redrawing the dialog yields to the event loop (every pending paint and layout of the windows
+// runs); four times a second still shows steady progress and keeps that cost out of a load.
+constexpr std::chrono::milliseconds PROGRESS_EVERY{250};
 
 vorpel_helpers::log::Logger& logger() { return vorpel_helpers::log::get_logger(); }
 
