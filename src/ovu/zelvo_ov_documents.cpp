@@ -7,7 +7,6 @@
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/textentry.h>
-#include <wx/wupdlock.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -36,9 +35,9 @@ namespace {
 constexpr char OUTPUT_PANEL[] = "OutputPanel";
 constexpr char DEFAULT_CHANNEL[] = "stable";
 constexpr std::size_t PROGRESS_FROM = 20;
-// Redrawing the dialog yields to the event loop; a few times a second is smooth to the eye and
-// keeps that cost out of a load of hundreds of modules.
-constexpr std::chrono::milliseconds PROGRESS_EVERY{100};
+// Redrawing the dialog yields to the event loop (every pending paint and layout of the windows
+// runs); four times a second still shows steady progress and keeps that cost out of a load.
+constexpr std::chrono::milliseconds PROGRESS_EVERY{250};
 
 vorpel_helpers::log::Logger& logger() { return vorpel_helpers::log::get_logger(); }
 
@@ -155,19 +154,24 @@ PageBuild::PageBuild(ZelvoOv& ovu, std::size_t modules)
       book_(module_pages::notebook(ovu)),
       modules_(modules),
       quiet_(std::make_unique<Quiet>(ovu)) {
-    frozen_ = std::make_unique<wxWindowUpdateLocker>(&book_);
+    // A hidden notebook is neither measured nor drawn, and a page going or coming does not make
+    // GTK lay out and repaint the whole window (the graph included) at the next frame.
+    book_.Hide();
     // Each page's controls go while the page is still in the notebook: under GTK that is
     // measurably quicker than taking whole pages out first. The removal records no deletions.
     for (std::size_t i = book_.GetPageCount(); i-- > 0;) book_.GetPage(i)->DestroyChildren();
     book_.DeleteAllPages();
-    book_.SendSizeEvent();
     if (modules > PROGRESS_FROM)
         progress_ = std::make_unique<wxProgressDialog>("Loading configuration", "",
                                                        static_cast<int>(modules), &ovu_,
                                                        wxPD_APP_MODAL | wxPD_AUTO_HIDE);
 }
 
-PageBuild::~PageBuild() = default;
+PageBuild::~PageBuild() {
+    progress_.reset();
+    book_.Show();
+    book_.SendSizeEvent();
+}
 
 void PageBuild::make(const std::string& module_name, const std::function<void()>& make_page) {
     const std::size_t before = book_.GetPageCount();

@@ -18,7 +18,6 @@
 class wxNotebook;
 class wxProgressDialog;
 class wxTextEntry;
-class wxWindowUpdateLocker;
 
 namespace modules::base {
 class Base;
@@ -78,7 +77,7 @@ std::string kind_of_page(ZelvoOv& ovu, modules::base::Base& page);
 std::string tab_label(wxNotebook& book, const modules::base::Base& page);
 
 // Makes the pages of a configuration: removes the old ones, then makes each new one under a
-// guard. While it lives the notebook is frozen, its page events are ignored and a progress
+// guard. While it lives the notebook is hidden, its page events are ignored and a progress
 // window shows for large configurations. A module that fails is logged, its page removed
 // again, and the reason kept for one box at the end.
 class PageBuild {
@@ -98,7 +97,6 @@ class PageBuild {
     std::size_t modules_;
     std::size_t done_ = 0;
     std::chrono::steady_clock::time_point shown_{};  // when the dialog last moved
-    std::unique_ptr<wxWindowUpdateLocker> frozen_;
     std::unique_ptr<wxProgressDialog> progress_;
     struct Quiet;
     std::unique_ptr<Quiet> quiet_;
