@@ -301,12 +301,6 @@ void add_menu_item(wxWindow* parent, wxMenu* file_menu, const wxString& name, Ha
     if (id_dict != nullptr) (*id_dict)[name] = item->GetId();
 }
 
-wxString tab_text(const wxString& label) {
-    wxString escaped = label;
-    escaped.Replace("&", "&&");
-    return escaped;
-}
-
 void update_combobox(wxCommandEvent& event) {
     auto* combo = dynamic_cast<wxComboBox*>(event.GetEventObject());
     if (combo == nullptr) return;

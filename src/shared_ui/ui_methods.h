@@ -178,10 +178,6 @@ void add_menu_item(wxWindow* parent, wxMenu* file_menu, const wxString& name, Ha
                    int item_id = wxID_ANY, bool checkable = false,
                    std::map<wxString, int>* id_dict = nullptr);
 
-// The tab text that shows `label` as it is: GTK takes a single "&" of a tab text for a
-// mnemonic and drops it, so it is doubled.
-wxString tab_text(const wxString& label);
-
 // Enter handler of editable combo boxes: adds the typed text as a new item when no item has
 // exactly that text.
 void update_combobox(wxCommandEvent& event);
