@@ -10,6 +10,7 @@
 #include "modules/page_placement.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_labels.h"
 
 namespace modules::base {
 
@@ -67,12 +68,9 @@ log::Logger& Base::page_log() const { return logger != nullptr ? *logger : log::
 
 std::optional<int> Base::get_page_num(wxBookCtrlBase* notebook) const {
     if (notebook == nullptr) return std::nullopt;
-    const wxString label = GetLabel();
-    // Tab texts are set through ui_methods::tab_text, so they read back as the label.
-    for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
-        if (notebook->GetPageText(i) == label) return static_cast<int>(i);
-    }
-    return std::nullopt;
+    const auto index = shared_ui::tab_labels::find_label(*notebook, GetLabel());
+    if (!index) return std::nullopt;
+    return static_cast<int>(*index);
 }
 
 wxWindow* Base::find_control(std::string_view key) const {

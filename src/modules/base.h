@@ -113,7 +113,7 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
 
     void set_ancestor(wxWindow* main_window) { ancestor = main_window; }
 
-    // Index of the first tab of `notebook` whose text is this page's label.
+    // Index of the first tab of `notebook` whose label is this page's label.
     std::optional<int> get_page_num(wxBookCtrlBase* notebook) const;
 
     // ------------------------------------------------------------ handlers for the builders

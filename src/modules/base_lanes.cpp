@@ -12,6 +12,7 @@
 #include "modules/page_placement.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_labels.h"
 #include "shared_ui/tab_squares.h"
 
 namespace modules::base {
@@ -23,9 +24,9 @@ using shared_ui::to_wx;
 
 namespace {
 
-// The lane number of a tab: the whole number after the last blank of its text.
-std::optional<std::int64_t> tab_lane(const wxString& tab_text) {
-    return validators::parse_whole_number(from_wx(tab_text.AfterLast(' ')));
+// The lane number of a tab: the whole number after the last blank of its label.
+std::optional<std::int64_t> tab_lane(const wxString& label) {
+    return validators::parse_whole_number(from_wx(label.AfterLast(' ')));
 }
 
 // Whether the page's data-source control reads "zelvo" (such a source has no lane tabs).
@@ -92,11 +93,10 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
         notebook->AssignImageList(shared_ui::tab_squares::make_tab_squares());
 
     const wxString lane_label = "Lane " + to_wx(num);
-    const wxString tab_text = shared_ui::ui_methods::tab_text(lane_label);
     // Before the first tab of a higher lane; a tab of the same lane does not stop the walk.
     size_t index = notebook->GetPageCount();
     for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
-        const auto other = tab_lane(notebook->GetPageText(i));
+        const auto other = tab_lane(shared_ui::tab_labels::label(*notebook, i));
         if (other && *other > *lane) {
             index = i;
             break;
@@ -104,7 +104,7 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
     }
     // The panel joins the notebook as its window is made (see PagePlacement), is selected once
     // it is whole.
-    PagePlacement placement(*notebook, index, lane_label, tab_text, consts::TAB_GREEN);
+    PagePlacement placement(*notebook, index, lane_label, consts::TAB_GREEN);
     Base* panel = lane_panel_class(notebook, name + "_" + std::string(num));
     panel->second_glance.clear();
     panel->second_glance_text.reset();
@@ -116,8 +116,8 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
     if (placement.placed() == panel) {
         notebook->SetSelection(index);
     } else {
-        panel->SetLabel(lane_label);
-        notebook->InsertPage(index, panel, tab_text, true, consts::TAB_GREEN);
+        shared_ui::tab_labels::insert_page(*notebook, index, *panel, lane_label, true,
+                                           consts::TAB_GREEN);
     }
     panel->init_lane(panel_data);  // the tab is labelled and placed: marks can find it
 }
@@ -125,13 +125,9 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
 void Base::remove_lane_tab(std::string_view notebook_name, std::string_view num) {
     if (!lane_guard()) return;
     wxBookCtrlBase* notebook = lane_notebook(find_control(notebook_name), name, notebook_name);
-    const wxString lane_label = "Lane " + to_wx(num);
-    for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
-        if (notebook->GetPageText(i) == lane_label) {
-            notebook->DeletePage(i);  // destroys the lane panel and frees its logger
-            notebook->SendSizeEvent();
-            return;
-        }
+    if (const auto index = shared_ui::tab_labels::find_label(*notebook, "Lane " + to_wx(num))) {
+        notebook->DeletePage(*index);  // destroys the lane panel and frees its logger
+        notebook->SendSizeEvent();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_labels.h"
 
 namespace modules::custom {
 
@@ -177,13 +178,10 @@ void CustomPanel::rename(const std::string& module_name) {
 }
 
 void CustomPanel::relabel(const std::string& label) {
-    SetLabel(to_wx(label));
-    if (auto* notebook = dynamic_cast<wxBookCtrlBase*>(GetParent())) {
-        // This page's own tab: it is the selected one when its button was clicked.
-        const int index = notebook->FindPage(this);
-        if (index != wxNOT_FOUND)
-            notebook->SetPageText(index, shared_ui::ui_methods::tab_text(label));
-    }
+    if (auto* notebook = dynamic_cast<wxBookCtrlBase*>(GetParent()))
+        shared_ui::tab_labels::set_label(*notebook, *this, to_wx(label));
+    else
+        SetLabel(to_wx(label));
 }
 
 void CustomPanel::redraw_graph() {

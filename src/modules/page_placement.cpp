@@ -2,6 +2,8 @@
 
 #include <wx/window.h>
 
+#include "shared_ui/tab_labels.h"
+
 namespace modules::base {
 
 namespace {
@@ -12,13 +14,8 @@ PagePlacement* current = nullptr;
 }  // namespace
 
 PagePlacement::PagePlacement(wxBookCtrlBase& book, std::size_t index, const wxString& label,
-                             const wxString& tab_text, int image)
-    : book_(book),
-      index_(index),
-      label_(label),
-      tab_text_(tab_text),
-      image_(image),
-      outer_(current) {
+                             int image)
+    : book_(book), index_(index), label_(label), image_(image), outer_(current) {
     current = this;
 }
 
@@ -33,8 +30,7 @@ void PagePlacement::place(wxWindow& window, wxWindow* parent) {
 }
 
 void PagePlacement::insert(wxWindow& window) {
-    window.SetLabel(label_);
-    if (!book_.InsertPage(index_, &window, tab_text_, false, image_)) return;
+    if (!shared_ui::tab_labels::insert_page(book_, index_, window, label_, false, image_)) return;
     placed_ = &window;
     window.Bind(wxEVT_DESTROY, &PagePlacement::on_destroy, this);
 }

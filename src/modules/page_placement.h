@@ -6,8 +6,8 @@
 // a finished page is moved into a book (the move re-parents the whole tree). With hundreds of
 // pages that second pass cost about a tenth of loading a configuration. While a PagePlacement
 // lives, the first page window created (Base::create_window) with `book` as its parent is
-// inserted at `index` with its tab text and image, unselected, and labelled; what the page
-// then makes is styled once, in place.
+// inserted at `index` with its label and image, unselected; what the page then makes is styled
+// once, in place.
 #include <wx/bookctrl.h>
 #include <wx/string.h>
 
@@ -19,8 +19,7 @@ namespace modules::base {
 
 class PagePlacement {
   public:
-    PagePlacement(wxBookCtrlBase& book, std::size_t index, const wxString& label,
-                  const wxString& tab_text, int image);
+    PagePlacement(wxBookCtrlBase& book, std::size_t index, const wxString& label, int image);
     ~PagePlacement();
     PagePlacement(const PagePlacement&) = delete;
     PagePlacement& operator=(const PagePlacement&) = delete;
@@ -40,7 +39,6 @@ class PagePlacement {
     wxBookCtrlBase& book_;
     std::size_t index_;
     wxString label_;
-    wxString tab_text_;
     int image_;
     wxWindow* placed_ = nullptr;
     PagePlacement* outer_;  // the placement this one hides while it lives

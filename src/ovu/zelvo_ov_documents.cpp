@@ -20,6 +20,7 @@
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_labels.h"
 #include "vorpel_helpers/log.h"
 
 namespace ovu {
@@ -140,7 +141,7 @@ std::string tab_label(wxNotebook& book, const Base& page) {
     const auto index = page.get_page_num(&book);
     if (!index)
         throw std::runtime_error("No tab bears the label " + from_wx(page.GetLabel()) + ".");
-    return from_wx(book.GetPageText(static_cast<std::size_t>(*index)));
+    return from_wx(shared_ui::tab_labels::label(book, static_cast<std::size_t>(*index)));
 }
 
 struct PageBuild::Quiet {

@@ -8,6 +8,7 @@
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_labels.h"
 
 namespace ovu {
 
@@ -44,10 +45,7 @@ std::string get_module_label(ZelvoOv& ovu, std::optional<std::size_t> index) {
         index = static_cast<std::size_t>(selected);
     }
     if (*index >= notebook.GetPageCount()) return {};
-    // Tab texts double an "&" so that it shows; the label is the text as shown.
-    wxString label = notebook.GetPageText(*index);
-    label.Replace("&&", "&");
-    return shared_ui::from_wx(label);
+    return shared_ui::from_wx(shared_ui::tab_labels::label(notebook, *index));
 }
 
 int log_level_of_index(int index) { return index < 0 ? 0 : index * 10 + 10; }

@@ -20,7 +20,7 @@
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
-#include "shared_ui/ui_methods.h"
+#include "shared_ui/tab_labels.h"
 #include "vorpel_helpers/log.h"
 #include "vorpel_helpers/toml/document.h"
 
@@ -62,8 +62,7 @@ void bind_lane_notebook(Base& page) {
 // for the tab whose text is the page's label.
 void append_page(ZelvoOv& ovu, Base& page, const std::string& label) {
     wxNotebook& book = notebook(ovu);
-    page.SetLabel(to_wx(label));
-    book.AddPage(&page, shared_ui::ui_methods::tab_text(to_wx(label)), false, consts::TAB_GREEN);
+    shared_ui::tab_labels::add_page(book, page, to_wx(label), false, consts::TAB_GREEN);
     book.SendSizeEvent();
 }
 
@@ -73,7 +72,6 @@ Base& make_page(ZelvoOv& ovu, const std::string& typ, const std::string& name,
                 const std::string& label) {
     wxNotebook& book = notebook(ovu);
     modules::base::PagePlacement placement(book, book.GetPageCount(), to_wx(label),
-                                           shared_ui::ui_methods::tab_text(to_wx(label)),
                                            consts::TAB_GREEN);
     Base* page = ovu.registry.make_page(typ, &book, name);
     if (page == nullptr)
@@ -294,7 +292,7 @@ void ZelvoOv::rename_module(wxMouseEvent& event) {
         if (book->GetPageCount() == 0 || index < 0) return;
         auto* page = dynamic_cast<Base*>(book->GetPage(static_cast<std::size_t>(index)));
         if (page == nullptr) return;
-        const std::string old_label = from_wx(book->GetPageText(static_cast<std::size_t>(index)));
+        const std::string old_label = label_of(*page);
         wxString answer;
         if (!shared_ui::dialogs().get_text(
                 to_wx("Enter new friendly name for module " + name_of(*page) + ":"), RENAME_CAPTION,
@@ -310,9 +308,7 @@ void ZelvoOv::rename_module(wxMouseEvent& event) {
         if (page->class_name() == RECEIVE_PANEL)
             rename_in_boss_receive(*this, old_label, new_label);
         if (page->class_name() == CAMERA_PANEL) rename_in_cams(*this, old_label, new_label);
-        page->SetLabel(to_wx(new_label));
-        book->SetPageText(static_cast<std::size_t>(index),
-                          shared_ui::ui_methods::tab_text(to_wx(new_label)));
+        shared_ui::tab_labels::set_label(*book, *page, to_wx(new_label));
         draw_modules();
     } catch (const std::exception& error) {
         report_error(*this, RENAME_CAPTION, error);

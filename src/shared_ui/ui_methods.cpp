@@ -301,12 +301,6 @@ void add_menu_item(wxWindow* parent, wxMenu* file_menu, const wxString& name, Ha
     if (id_dict != nullptr) (*id_dict)[name] = item->GetId();
 }
 
-wxString tab_text(const wxString& label) {
-    wxString escaped = label;
-    escaped.Replace("&", "&&");
-    return escaped;
-}
-
 void select_none(wxComboBox& combo) {
     combo.SetSelection(wxNOT_FOUND);
     // No text event: nothing was chosen.

@@ -178,10 +178,6 @@ void add_menu_item(wxWindow* parent, wxMenu* file_menu, const wxString& name, Ha
                    int item_id = wxID_ANY, bool checkable = false,
                    std::map<wxString, int>* id_dict = nullptr);
 
-// The tab text that shows `label` as it is: GTK takes a single "&" of a tab text for a
-// mnemonic and drops it, so it is doubled.
-wxString tab_text(const wxString& label);
-
 // Shows no item. On GTK, SetSelection(wxNOT_FOUND) resets a combo box's index but leaves its
 // text, so the item chosen before would go on showing.
 void select_none(wxComboBox& combo);

@@ -160,8 +160,9 @@ TEST_F(BaseLanes, PageWithoutTabIsNotUnmarked) {
     page->second_glance = {{"port", "x"}};
     page->init(TOMLTable{{"port", 80}}, {});  // form 5 carries no flags, but the map is kept
     EXPECT_EQ(control<>(page, "label_port")->GetBackgroundColour(), *wxYELLOW);
-    page->SetLabel("Renamed without its tab");
-    page->unmark_second_glance(modules);
+    // A notebook that does not hold the page leaves its marks alone.
+    auto* other = new wxNotebook(frame, wxID_ANY);
+    page->unmark_second_glance(other);
     EXPECT_EQ(control<>(page, "label_port")->GetBackgroundColour(), *wxYELLOW);
 }
 

@@ -19,6 +19,7 @@
 #include "modules/base.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_labels.h"
 #include "support/gui_test.h"
 #include "support/test_paths.h"
 #include "vorpel_helpers/log.h"
@@ -142,8 +143,9 @@ class PageFixture : public ::testing::Test {
     Page* add_page(const std::string& name, const std::string& label = "", bool lanes = true) {
         auto* page = new Page(modules, name, lanes);
         page->set_ancestor(frame);
-        page->SetLabel(shared_ui::to_wx(label.empty() ? name : label));
-        modules->AddPage(page, ui::tab_text(page->GetLabel()), false, consts::TAB_GREEN);
+        shared_ui::tab_labels::add_page(*modules, *page,
+                                        shared_ui::to_wx(label.empty() ? name : label), false,
+                                        consts::TAB_GREEN);
         return page;
     }
     template <class T = wxWindow>

@@ -19,6 +19,7 @@
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_labels.h"
 #include "vorpel_helpers/toml/document.h"
 #include "vorpel_helpers/xml.h"
 
@@ -67,8 +68,9 @@ class DevicePageTest : public ovu_test::StartupFixture {
         auto* page = new Page(modules, name);
         watch(name);
         page->set_ancestor(window);
-        page->SetLabel(shared_ui::to_wx(label.empty() ? name : label));
-        modules->AddPage(page, ui::tab_text(page->GetLabel()), false, consts::TAB_GREEN);
+        shared_ui::tab_labels::add_page(*modules, *page,
+                                        shared_ui::to_wx(label.empty() ? name : label), false,
+                                        consts::TAB_GREEN);
         return page;
     }
 

@@ -21,6 +21,7 @@
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_labels.h"
 #include "vorpel_helpers/xml.h"
 
 namespace receive_custom_test {
@@ -56,8 +57,8 @@ class ModulePageFixture : public ovu_test::StartupFixture {
     template <class Page>
     Page* place(Page* page, const std::string& label = "") {
         page->set_ancestor(window);
-        page->SetLabel(to_wx(label.empty() ? page->name : label));
-        modules->AddPage(page, ui::tab_text(page->GetLabel()), false, consts::TAB_GREEN);
+        shared_ui::tab_labels::add_page(*modules, *page, to_wx(label.empty() ? page->name : label),
+                                        false, consts::TAB_GREEN);
         modules->SendSizeEvent();
         return page;
     }

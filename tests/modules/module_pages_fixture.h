@@ -20,6 +20,7 @@
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "shared_ui/tab_labels.h"
 #include "vorpel_helpers/xml.h"
 
 namespace module_pages_test {
@@ -49,9 +50,8 @@ class ModulePages : public ovu_test::StartupFixture {
     Page* add_page(const std::string& name, const std::string& label = "") {
         auto* page = new Page(modules, name);
         page->set_ancestor(window);
-        page->SetLabel(to_wx(label.empty() ? name : label));
-        modules->AddPage(page, shared_ui::ui_methods::tab_text(page->GetLabel()), false,
-                         consts::TAB_GREEN);
+        shared_ui::tab_labels::add_page(*modules, *page, to_wx(label.empty() ? name : label), false,
+                                        consts::TAB_GREEN);
         return page;
     }
 

@@ -36,7 +36,7 @@ TEST_F(PagePlacementTest, FirstPageMadeOnTheBookJoinsItAtOnceUnselected) {
     TestPage* page = nullptr;
     TestPage* elsewhere = nullptr;
     {
-        PagePlacement placement(*modules, 1, "B label", "B tab", consts::TAB_YELLOW);
+        PagePlacement placement(*modules, 1, "B & label", consts::TAB_YELLOW);
         elsewhere = new TestPage(frame, "other", false);  // not made on the book
         EXPECT_EQ(placement.placed(), nullptr);
         page = new TestPage(modules, "b");
@@ -46,9 +46,9 @@ TEST_F(PagePlacementTest, FirstPageMadeOnTheBookJoinsItAtOnceUnselected) {
         EXPECT_EQ(modules->FindPage(second), wxNOT_FOUND);
         second->Destroy();
     }
-    EXPECT_EQ(tabs(), (std::vector<wxString>{"a", "B tab", "c"}));
+    EXPECT_EQ(tabs(), (std::vector<wxString>{"a", "B & label", "c"}));
     EXPECT_EQ(modules->GetPage(1), page);
-    EXPECT_EQ(page->GetLabel(), "B label");
+    EXPECT_EQ(page->GetLabel(), "B & label");
     EXPECT_EQ(modules->GetPageImage(1), consts::TAB_YELLOW);
     EXPECT_EQ(modules->GetSelection(), 0);
     // The whole page is there: lookups by name find its controls.
@@ -66,7 +66,7 @@ TEST_F(PagePlacementTest, FirstPageMadeOnTheBookJoinsItAtOnceUnselected) {
 TEST_F(PagePlacementTest, PageThatFailsWhileBeingMadeLeavesTheBookAsItWas) {
     add_page("a");
     {
-        PagePlacement placement(*modules, 1, "broken", "broken", consts::TAB_GREEN);
+        PagePlacement placement(*modules, 1, "broken", consts::TAB_GREEN);
         EXPECT_THROW(new BrokenPage(modules, "broken"), std::runtime_error);
         EXPECT_EQ(placement.placed(), nullptr);
     }

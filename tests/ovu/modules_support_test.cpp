@@ -8,6 +8,7 @@
 
 #include "main_window_fixture.h"
 #include "modules/base_test_page.h"
+#include "shared_ui/tab_labels.h"
 
 namespace {
 
@@ -31,9 +32,8 @@ class ModulesSupportTest : public MainWindowFixture {
     base_test::TestPage* add_page(const std::string& name, const std::string& label) {
         auto* page = new base_test::TestPage(&modules(), name);
         page->set_ancestor(window);
-        page->SetLabel(shared_ui::to_wx(label));
-        modules().AddPage(page, shared_ui::ui_methods::tab_text(page->GetLabel()), false,
-                          consts::TAB_GREEN);
+        shared_ui::tab_labels::add_page(modules(), *page, shared_ui::to_wx(label), false,
+                                        consts::TAB_GREEN);
         return page;
     }
     void pick_level(int index) {

@@ -25,8 +25,9 @@ using Texts = std::vector<std::string>;
 // What the user sees of one page and what it writes.
 struct PageState {
     std::string name, label, tab, kind;
-    Texts lane_tabs;  // "<tab text> <lane panel name>", in tab order
-    Texts marks;      // second-glance flags held, yellow captions and yellow tabs
+    std::string shown;  // the text the tab shows (GTK returns it)
+    Texts lane_tabs;    // "<tab text> <lane panel name>", in tab order
+    Texts marks;        // second-glance flags held, yellow captions and yellow tabs
     std::set<std::string> links;
     std::string xml, toml;
 };
@@ -90,6 +91,15 @@ class EveryKind : public DocumentsFixture {
     static void enter(wxWindow* scope,
                       const std::vector<std::pair<std::string, std::string>>& all) {
         for (const auto& [key, value] : all) enter(scope, key, value);
+    }
+    // The user double-clicks the page's tab and types `label` into the prompt.
+    void rename(const std::string& name, const std::string& label) {
+        modules().SetSelection(static_cast<std::size_t>(modules().FindPage(&page(name))));
+        dialogs->texts.push_back(to_wx(label));
+        wxMouseEvent clicked(wxEVT_LEFT_DCLICK);
+        clicked.SetEventObject(&modules());
+        window->rename_module(clicked);
+        pump();
     }
     static void press(wxWindow* scope, const char* label) {
         auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel(label, scope));
@@ -199,6 +209,17 @@ class EveryKind : public DocumentsFixture {
                                  {"indexing_start", "7"},
                                  {"interval", "00:02:05"},
                                  {"relevant_for_listeners", "ticked"}});
+        // Labels typed into the rename prompt: "&" kept as typed, and the picture page's list
+        // follows the camera's new label.
+        rename("cam1", "Gate&cam");
+        rename("out1", "Main&&out");
+        rename("stat1", "R&D&");
+        if (form4) {
+            EXPECT_EQ(dynamic_cast<modules::picture::PicturePanel&>(page("pic1")).cams(),
+                      "Entry_lane Gate&cam");
+        }
+        modules().SetSelection(0);
+        pump();
         // Links once every page exists, as the "Add downstream:" list offers them.
         const std::map<std::string, std::set<std::string>> links = {{"rcv1", {"aggr1"}},
                                                                     {"cam1", {"aggr1"}},
@@ -245,6 +266,8 @@ class EveryKind : public DocumentsFixture {
         s.name = ovu::module_pages::name_of(p);
         s.label = ovu::module_pages::label_of(p);
         s.tab = ovu::documents::tab_label(modules(), p);
+        s.shown = from_wx(modules().GetPageText(static_cast<std::size_t>(modules().FindPage(&p))));
+        EXPECT_EQ(s.shown, s.label) << s.name;
         s.kind = ovu::documents::kind_of_page(*window, p);
         flags(p, "page", s.marks);
         yellow_captions(&p, "page", s.marks);

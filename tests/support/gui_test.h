@@ -1,6 +1,9 @@
 #pragma once
 // Helpers for GUI tests: pumping events and scripted dialogs.
 #include <wx/app.h>
+#include <wx/bookctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <deque>
@@ -20,6 +23,40 @@ inline void pump_events(int rounds = 5) {
     }
 }
 
+// A real double click, through the display, in the middle of the tab at `index` of a shown book
+// control; then events are pumped until `done` (at most about ten seconds). False when no point
+// of the book lies on that tab.
+inline bool double_click_tab(wxBookCtrlBase& book, int index, const std::function<bool()>& done) {
+    const wxSize size = book.GetSize();
+    const auto on_tab = [&](int x, int y) { return book.HitTest(wxPoint(x, y)) == index; };
+    int left = -1, right = -1, row = -1;
+    for (int y = 1; y < size.y && row < 0; y += 2) {
+        for (int x = 1; x < size.x; ++x) {
+            if (on_tab(x, y)) {
+                if (left < 0) left = x;
+                right = x;
+            } else if (left >= 0) {
+                break;
+            }
+        }
+        if (left >= 0) row = y;
+    }
+    if (row < 0) return false;
+    const int x = (left + right) / 2;
+    int bottom = row;
+    while (bottom + 1 < size.y && on_tab(x, bottom + 1)) ++bottom;
+    wxUIActionSimulator sim;
+    sim.MouseMove(book.ClientToScreen(wxPoint(x, (row + bottom) / 2)));
+    pump_events(10);
+    sim.MouseDblClick();
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        wxMilliSleep(10);
+        pump_events(1);
+    }
+    pump_events();
+    return true;
+}
+
 // Dialogs that answer from a script and record what was asked.
 class ScriptedDialogs : public shared_ui::Dialogs {
 public:
@@ -30,6 +67,9 @@ public:
     std::vector<Message> messages;           // every message box shown
     std::deque<int> answers;                 // answers to message boxes; default wxOK/wxYES
     std::deque<wxString> texts;              // answers to text entry; empty deque: cancel
+    // An answer to a text entry that keeps the text the entry offered (OK without typing).
+    inline static const wxString AS_OFFERED = "\x1b(as offered)";
+    std::vector<wxString> offered;           // the text every text entry started with
     // Operate a modal dialog (type, pick, press buttons) and return the button that ends it;
     // empty deque: cancel.
     std::deque<std::function<int(wxDialog&)>> modal_actions;
@@ -55,10 +95,11 @@ public:
         modal_actions.pop_front();
         return action(dialog);
     }
-    bool get_text(const wxString&, const wxString&, const wxString&, wxWindow*,
+    bool get_text(const wxString&, const wxString&, const wxString& initial, wxWindow*,
                   wxString& result) override {
+        offered.push_back(initial);
         if (texts.empty()) return false;
-        result = texts.front();
+        result = texts.front() == AS_OFFERED ? initial : texts.front();
         texts.pop_front();
         return true;
     }

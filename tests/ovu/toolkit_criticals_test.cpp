@@ -1,0 +1,143 @@
+// Ordinary use of the shown main window with its real pages (the New box, New, a Download of
+// either form from the fake service) makes no toolkit call on a page or window that is not
+// where the call expects it: GTK and GDK log no CRITICAL.
+#include "support/toolkit_criticals.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+
+#include <chrono>
+
+#include "config.h"
+#include "fakes/fake_service.h"
+#include "helpers/thread_registry.h"
+#include "ovu/module_pages.h"
+#include "ovu/zelvo_ov.h"
+#include "ovu_fixture.h"
+
+namespace {
+
+using namespace ovu_test;
+using namespace std::chrono_literals;
+namespace consts = helpers::consts;
+using shared_ui::from_wx;
+using Texts = std::vector<std::string>;
+
+class ToolkitCriticalsTest : public StartupFixture {
+  protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        write_file(conf(), ovu_conf(""));
+        config::reset();
+        window = new ovu::ZelvoOv(nullptr, "ZeLVO-OV test", consts::APP_WINDOW_NAME);
+        shared = window->shared;
+        shared->link_times.timeout = 5s;
+        shared->link_times.short_timeout = 5s;
+        shared->update_status([this](ovu::StatusDict& status) {
+            status.ip = "127.0.0.1";
+            status.communication = fake.port_text();
+        });
+        window->Show();
+        shared_ui::require_window<wxNotebook>(window, consts::NOTEBOOK_MAIN).SetSelection(1);
+        pump_events(20);
+    }
+    void TearDown() override {
+        shared->request_stop();
+        helpers::thread_registry::registry().join_all(5s);
+        config::reset();
+        StartupFixture::TearDown();
+    }
+
+    wxWindow& new_box_pane() {
+        return shared_ui::require_window<wxWindow>(window, consts::PANE_CONF_TOP_LEFT);
+    }
+    void press(const char* label) {
+        auto* button =
+            dynamic_cast<wxButton*>(shared_ui::find_window_by_label(&new_box_pane(), label));
+        ASSERT_NE(button, nullptr) << label;
+        wxCommandEvent pressed(wxEVT_BUTTON, button->GetId());
+        pressed.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(pressed);
+        pump_events();
+    }
+    // "Add" once for every kind the New box offers, then "Make custom".
+    void add_every_kind() {
+        auto& kinds = shared_ui::require_window<wxComboBox>(&new_box_pane(), consts::MAIN_NEW_TYPE);
+        for (unsigned i = 0; i < kinds.GetCount(); ++i) {
+            kinds.SetSelection(static_cast<int>(i));
+            press("Add");
+        }
+        press("Make custom");
+    }
+    void download(int form) {
+        fake.set_form(form);
+        shared->alive = true;
+        window->on_download();
+        pump_events();
+    }
+    Texts page_names() {
+        Texts out;
+        for (auto* page : ovu::module_pages::pages(*window))
+            out.push_back(from_wx(page->GetName()));
+        return out;
+    }
+    Texts captions_seen() {
+        Texts out;
+        for (const auto& m : dialogs->messages) out.push_back(from_wx(m.caption));
+        return out;
+    }
+
+    FakeService fake;
+    ovu::ZelvoOv* window = nullptr;
+    std::shared_ptr<ovu::SharedState> shared;
+};
+
+TEST_F(ToolkitCriticalsTest, NewBoxNewAndDownloadLogNoCritical) {
+    ToolkitCriticals criticals;
+    ASSERT_TRUE(criticals.watching());
+    const auto step = [&](const char* what, const std::function<void()>& act) {
+        const std::size_t before = criticals.messages.size();
+        act();
+        const Texts logged(criticals.messages.begin() + static_cast<long>(before),
+                           criticals.messages.end());
+        EXPECT_TRUE(logged.empty())
+            << what << ": " << logged.size() << " criticals, first " << logged.front();
+    };
+
+    step("New box", [&] { add_every_kind(); });
+    EXPECT_EQ(page_names().size(), 13u);
+    step("New", [&] { window->on_new(); });
+    EXPECT_TRUE(page_names().empty());
+    step("New box again", [&] { add_every_kind(); });
+    step("form-4 download over the New box's pages", [&] { download(4); });
+    EXPECT_EQ(page_names().size(), 7u);
+    step("form-5 download over a form-4 configuration", [&] { download(5); });
+    EXPECT_FALSE(page_names().empty());
+    step("form-5 download again", [&] { download(5); });
+    step("New after a download", [&] { window->on_new(); });
+    EXPECT_TRUE(page_names().empty());
+    // The sample configuration links to modules it lacks: those boxes come besides.
+    const Texts captions = captions_seen();
+    EXPECT_EQ(std::count(captions.begin(), captions.end(), "Success!"), 3);
+}
+
+// With an assistive tool reading the tabs, every page that leaves the modules notebook logs
+// "gtk_notebook_get_tab_label: assertion 'list != NULL' failed": GTK's accessible object of the
+// page asks for the page's tab label after the page has left the notebook (the tool reads the
+// removed child's name). The program removes pages only through the toolkit's own page
+// removal, so this is not mended yet; the test shows the fault.
+TEST_F(ToolkitCriticalsTest, DISABLED_RemovedPagesWithAnAssistiveToolLogNoCritical) {
+    auto& book = shared_ui::require_window<wxNotebook>(window, consts::X_MODULES);
+    AccessibilityReader reader(book.GetHandle());
+    ASSERT_TRUE(reader.watching());
+    ToolkitCriticals criticals;
+    add_every_kind();
+    download(4);
+    window->on_new();
+    EXPECT_EQ(reader.removals, 13 + 7);
+    EXPECT_TRUE(criticals.messages.empty())
+        << criticals.messages.size() << " criticals, first " << criticals.messages.front();
+}
+
+}  // namespace
