@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "config.h"
+#include "helpers/text_forms.h"
 #include "helpers/validators.h"
 #include "modules/graph_host.h"
 #include "shared_ui/dialogs.h"
@@ -237,9 +238,7 @@ void CustomPanel::validate_toml() {
     try {
         table = toml::parse(text());
     } catch (const toml::ParseError& error) {
-        std::string message = error.what();
-        if (message.empty() || message.back() != '.') message += '.';
-        refuse("Text is not valid TOML: " + message);
+        refuse("Text is not valid TOML: " + helpers::text_forms::as_sentence(error.what()));
         return;
     }
     const toml::Value* type = table.find(MODULE_TYPE);

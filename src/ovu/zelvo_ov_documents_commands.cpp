@@ -12,6 +12,7 @@
 #include "helpers/atomic_file.h"
 #include "helpers/conf_archive.h"
 #include "helpers/consts.h"
+#include "helpers/text_forms.h"
 #include "ovu/module_pages.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu/zelvo_ov_documents.h"
@@ -37,16 +38,10 @@ constexpr char SAVE_TO_EXT[] = "save_to_ext";
 
 vorpel_helpers::log::Logger& logger() { return vorpel_helpers::log::get_logger(); }
 
-// A reason as one sentence.
-std::string sentence(std::string text) {
-    if (!text.empty() && text.back() != '.') text += '.';
-    return text;
-}
-
 std::string reason_of(const std::exception& error) {
     if (const auto* write = dynamic_cast<const helpers::atomic_file::WriteError*>(&error))
-        return sentence(write->reason());
-    return sentence(error.what());
+        return helpers::text_forms::as_sentence(write->reason());
+    return helpers::text_forms::as_sentence(error.what());
 }
 
 void report_failure(ZelvoOv& ovu, const std::string& caption, const std::string& text) {
