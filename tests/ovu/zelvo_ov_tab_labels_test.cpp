@@ -88,16 +88,6 @@ class TabLabels : public DocumentsFixture {
                       label);
         }
     }
-    void save(const std::filesystem::path& path) {
-        dialogs->files.push_back(to_wx(path.string()));
-        window->on_save();
-        pump();
-    }
-    void load(const std::filesystem::path& path) {
-        dialogs->files.push_back(to_wx(path.string()));
-        window->on_load();
-        pump();
-    }
     std::string messages() {
         std::string out;
         for (const auto& m : dialogs->messages) out += from_wx(m.caption + ": " + m.message) + "\n";
