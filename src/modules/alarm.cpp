@@ -9,6 +9,7 @@
 #include "modules/alarm_lane.h"
 #include "modules/settings_table.h"
 #include "shared_ui/find_window.h"
+#include "shared_ui/notebook.h"
 #include "vorpel_helpers/i_conf_manager.h"
 
 namespace modules::alarm {
@@ -148,8 +149,8 @@ void AlarmPanel::do_layout() {
 
     wxStaticBoxSizer* lanes = ui::make_static_box(this, "Lanes", consts::X0_LANES);
     ui::make_checkbox_row(this, lanes, FIRST_LANE, LAST_LANE);
-    auto* notebook = new wxNotebook(lanes->GetStaticBox(), wxID_ANY, wxDefaultPosition,
-                                    wxDefaultSize, 0, consts::LANE_MODULES);
+    auto* notebook = new shared_ui::Notebook(lanes->GetStaticBox(), wxID_ANY, wxDefaultPosition,
+                                             wxDefaultSize, 0, consts::LANE_MODULES);
     auto* notebook_row = new wxBoxSizer(wxHORIZONTAL);
     notebook_row->Add(notebook, ui::sizer_flags_fill);
     lanes->Add(notebook_row, ui::sizer_flags_fill);

@@ -19,6 +19,7 @@
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
+#include "shared_ui/notebook.h"
 #include "shared_ui/strings.h"
 
 namespace modules::camera {
@@ -130,8 +131,8 @@ void CameraPanel::do_layout() {
 
     auto* lanes = ui::make_static_box(this, "Lanes", consts::X0_LANES);
     lane_checkboxes = ui::make_checkbox_row(this, lanes, 1, 8);
-    auto* notebook = new wxNotebook(lanes->GetStaticBox(), wxID_ANY, wxDefaultPosition,
-                                    wxDefaultSize, 0, consts::LANE_MODULES);
+    auto* notebook = new shared_ui::Notebook(lanes->GetStaticBox(), wxID_ANY, wxDefaultPosition,
+                                             wxDefaultSize, 0, consts::LANE_MODULES);
     auto* notebook_row = new wxBoxSizer(wxHORIZONTAL);
     notebook_row->Add(notebook, ui::sizer_flags_fill);
     lanes->Add(notebook_row, ui::sizer_flags_fill);

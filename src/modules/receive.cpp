@@ -21,6 +21,7 @@
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
+#include "shared_ui/notebook.h"
 #include "shared_ui/strings.h"
 
 namespace modules::receive {
@@ -173,8 +174,8 @@ void ReceivePanel::do_layout() {
 
     auto* lanes = ui::make_static_box(this, "Lanes", consts::X0_LANES);
     ui::make_checkbox_row(this, lanes, 0, 8);
-    auto* lane_notebook = new wxNotebook(lanes->GetStaticBox(), wxID_ANY, wxDefaultPosition,
-                                         wxDefaultSize, 0, consts::LANE_MODULES);
+    auto* lane_notebook = new shared_ui::Notebook(
+        lanes->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, consts::LANE_MODULES);
     auto* notebook_row = new wxBoxSizer(wxHORIZONTAL);
     notebook_row->Add(lane_notebook, ui::sizer_flags_fill);
     lanes->Add(notebook_row, ui::sizer_flags_fill);

@@ -19,6 +19,7 @@
 #include "ovu/vehicle_list.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
+#include "shared_ui/notebook.h"
 #include "shared_ui/shape_canvas.h"
 #include "shared_ui/strings.h"
 #include "shared_ui/tab_squares.h"
@@ -55,8 +56,8 @@ void ZelvoOv::create_window(wxWindow* parent, const wxString& title, const wxStr
     SetSize(wxSize(FRAME_WIDTH, FRAME_HEIGHT));
     SetBackgroundColour(*wxWHITE);
 
-    auto* notebook =
-        new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, consts::NOTEBOOK_MAIN);
+    auto* notebook = new shared_ui::Notebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                             consts::NOTEBOOK_MAIN);
     create_monitoring_page(notebook);
     create_configurators_page(notebook);
     create_status_page(notebook);
@@ -134,8 +135,8 @@ void ZelvoOv::create_accelerators(wxWindow* notebook) {
 
 void ZelvoOv::create_modules_notebook() {
     auto* bottom = shared_ui::find_window_by_name(this, consts::PANE_CONF_BOTTOM);
-    auto* modules =
-        new wxNotebook(bottom, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, consts::X_MODULES);
+    auto* modules = new shared_ui::Notebook(bottom, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                            consts::X_MODULES);
     modules->Bind(wxEVT_LEFT_DCLICK, &ZelvoOv::rename_module, this);
 
     modules->AssignImageList(shared_ui::tab_squares::make_tab_squares());

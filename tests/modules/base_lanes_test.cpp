@@ -1,5 +1,6 @@
 // Lane tabs and the second-glance marks of lane panels.
 #include "base_test_page.h"
+#include "shared_ui/notebook.h"
 
 namespace base_test {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(BaseLanes, PageWithoutTabIsNotUnmarked) {
     page->init(TOMLTable{{"port", 80}}, {});  // form 5 carries no flags, but the map is kept
     EXPECT_EQ(control<>(page, "label_port")->GetBackgroundColour(), *wxYELLOW);
     // A notebook that does not hold the page leaves its marks alone.
-    auto* other = new wxNotebook(frame, wxID_ANY);
+    auto* other = new shared_ui::Notebook(frame, wxID_ANY);
     page->unmark_second_glance(other);
     EXPECT_EQ(control<>(page, "label_port")->GetBackgroundColour(), *wxYELLOW);
 }

@@ -18,6 +18,7 @@
 #include "helpers/consts.h"
 #include "modules/base.h"
 #include "shared_ui/find_window.h"
+#include "shared_ui/notebook.h"
 #include "shared_ui/strings.h"
 #include "shared_ui/tab_labels.h"
 #include "support/gui_test.h"
@@ -92,8 +93,9 @@ class TestPage : public Base {
         if (with_lanes) {
             auto* lanes = ui::make_static_box(this, "Lanes", consts::X0_LANES);
             lane_boxes = ui::make_checkbox_row(this, lanes, 0, 3);
-            auto* notebook = new wxNotebook(lanes->GetStaticBox(), wxID_ANY, wxDefaultPosition,
-                                            wxDefaultSize, 0, consts::LANE_MODULES);
+            auto* notebook =
+                new shared_ui::Notebook(lanes->GetStaticBox(), wxID_ANY, wxDefaultPosition,
+                                        wxDefaultSize, 0, consts::LANE_MODULES);
             lanes->Add(notebook, ui::sizer_flags_fill);
             main->Add(lanes, ui::sizer_flags_border_10);
             lane_panel_class = lane_panel<LanePanel>();
@@ -124,8 +126,8 @@ class PageFixture : public ::testing::Test {
         consts::init(ovu_test::build_dir());
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxDefaultPosition, wxDefaultSize,
                             wxDEFAULT_FRAME_STYLE, consts::APP_WINDOW_NAME);
-        modules =
-            new wxNotebook(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, consts::X_MODULES);
+        modules = new shared_ui::Notebook(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                          consts::X_MODULES);
         auto* squares = new wxImageList(16, 16);
         for (const wxColour& c : {*wxGREEN, *wxYELLOW, *wxRED}) {
             wxImage image(16, 16);

@@ -12,6 +12,7 @@
 #include "helpers/consts.h"
 #include "modules/base.h"
 #include "ovu/module_registry.h"
+#include "shared_ui/notebook.h"
 #include "shared_ui/ui_methods.h"
 
 namespace ovu_test {
@@ -54,8 +55,8 @@ class TestModulePage : public modules::base::Base {
 
   private:
     void add_lane_notebook() {
-        auto* lanes = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
-                                     helpers::consts::LANE_MODULES);
+        auto* lanes = new shared_ui::Notebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                              helpers::consts::LANE_MODULES);
         auto* squares = new wxImageList(16, 16);
         for (const wxColour& c : {*wxGREEN, *wxYELLOW, *wxRED}) {
             wxImage image(16, 16);

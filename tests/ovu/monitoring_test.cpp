@@ -17,6 +17,7 @@
 #include "ovu/vehicle_list.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu_fixture.h"
+#include "shared_ui/notebook.h"
 #include "vehicle_photos/vehicle_image.h"
 
 namespace {
@@ -44,8 +45,8 @@ class StandInPage : public modules::base::Base {
                 const std::vector<std::string>& lanes)
         : Base(name), kind_(std::move(kind)) {
         create_window(notebook);
-        auto* tabs = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
-                                    consts::LANE_MODULES);
+        auto* tabs = new shared_ui::Notebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                             consts::LANE_MODULES);
         for (const auto& lane : lanes)
             tabs->AddPage(
                 new wxPanel(tabs, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, name + "_" + lane),
@@ -176,9 +177,8 @@ TEST_F(MonitoringTest, RowsInChosenUnitsNewestOnTopFollowedWithPhotosAndSchemati
     // The older row, then the newer again: the second visit comes from the cache.
     list().select(1);
     ASSERT_TRUE(until([&] { return fs::exists(cached(TS1, "2", "p00")); }));
-    ASSERT_TRUE(until([&] {
-        return logged("Thread for " + std::string(TS1) + " stopped. Image found.") >= 0;
-    }));
+    ASSERT_TRUE(until(
+        [&] { return logged("Thread for " + std::string(TS1) + " stopped. Image found.") >= 0; }));
     const std::size_t before = picture_requests(TS2);
     list().select(0);
     pump_events(10);

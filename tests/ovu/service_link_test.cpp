@@ -22,6 +22,7 @@
 #include "ovu/zelvo_ov.h"
 #include "ovu_fixture.h"
 #include "shared_ui/blocking_task.h"
+#include "shared_ui/notebook.h"
 #include "vorpel_helpers/i_conf_manager.h"
 
 namespace {
@@ -231,8 +232,8 @@ TEST_F(ServiceLinkTest, UploadChecksBeforeAnythingGoesOut) {
                                   wxDefaultValidator, "direct");
     direct->SetBackgroundColour(wxColour(255, 0, 0));
     // A lane tab's group boxes count too.
-    auto* lanes =
-        new wxNotebook(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, consts::LANE_MODULES);
+    auto* lanes = new shared_ui::Notebook(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                          consts::LANE_MODULES);
     auto* lane = new wxPanel(lanes, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "rcv1_2");
     lanes->AddPage(lane, "Lane 2");
     auto* lane_box = new wxStaticBox(lane, wxID_ANY, "Lane");

@@ -95,7 +95,6 @@ class ToolkitCriticalsTest : public StartupFixture {
 
 TEST_F(ToolkitCriticalsTest, NewBoxNewAndDownloadLogNoCritical) {
     ToolkitCriticals criticals;
-    ASSERT_TRUE(criticals.watching());
     const auto step = [&](const char* what, const std::function<void()>& act) {
         const std::size_t before = criticals.messages.size();
         act();
@@ -122,20 +121,50 @@ TEST_F(ToolkitCriticalsTest, NewBoxNewAndDownloadLogNoCritical) {
     EXPECT_EQ(std::count(captions.begin(), captions.end(), "Success!"), 3);
 }
 
-// With an assistive tool reading the tabs, every page that leaves the modules notebook logs
-// "gtk_notebook_get_tab_label: assertion 'list != NULL' failed": GTK's accessible object of the
-// page asks for the page's tab label after the page has left the notebook (the tool reads the
-// removed child's name). The program removes pages only through the toolkit's own page
-// removal, so this is not mended yet; the test shows the fault.
-TEST_F(ToolkitCriticalsTest, DISABLED_RemovedPagesWithAnAssistiveToolLogNoCritical) {
+// An assistive tool (a screen reader) reads the name, states and place of every tab that closes.
+// GTK tells it after the page has left, so each removal has to leave the toolkit nothing to look
+// up for a tab that is gone: deleting one module, New, a download over the pages, a page's lane
+// notebook going with its page, and closing the window.
+TEST_F(ToolkitCriticalsTest, ClosedTabsReadByAnAssistiveToolLogNoCritical) {
     auto& book = shared_ui::require_window<wxNotebook>(window, consts::X_MODULES);
     AccessibilityReader reader(book.GetHandle());
     ASSERT_TRUE(reader.watching());
     ToolkitCriticals criticals;
+
     add_every_kind();
+    const std::size_t added = page_names().size();
+    window->on_delete_module();
+    EXPECT_EQ(page_names().size(), added - 1);
     download(4);
-    window->on_new();
-    EXPECT_EQ(reader.removals, 13 + 7);
+    const std::size_t downloaded = page_names().size();
+    wxNotebook* lanes = nullptr;
+    for (std::size_t i = 0; i < book.GetPageCount() && lanes == nullptr; ++i) {
+        auto* found = dynamic_cast<wxNotebook*>(
+            shared_ui::find_window_by_name(book.GetPage(i), consts::LANE_MODULES));
+        if (found != nullptr && found->GetPageCount() > 0) lanes = found;
+    }
+    ASSERT_NE(lanes, nullptr) << "no page of the download has lanes";
+    int lane_removals = 0;
+    {
+        AccessibilityReader lane_reader(lanes->GetHandle());
+        ASSERT_TRUE(lane_reader.watching());
+        window->on_new();
+        lane_removals = lane_reader.removals;
+    }
+    EXPECT_GT(lane_removals, 0);
+    EXPECT_EQ(reader.removals, static_cast<int>(1 + (added - 1) + downloaded));
+    add_every_kind();
+    EXPECT_TRUE(criticals.messages.empty())
+        << criticals.messages.size() << " criticals, first " << criticals.messages.front();
+
+    // Closing the window takes every page of every notebook with it.
+    auto& main_book = shared_ui::require_window<wxNotebook>(window, consts::NOTEBOOK_MAIN);
+    AccessibilityReader main_reader(main_book.GetHandle());
+    AccessibilityReader modules_reader(book.GetHandle());
+    window->Destroy();
+    window = nullptr;
+    pump_events();
+    EXPECT_GT(main_reader.removals, 0);
     EXPECT_TRUE(criticals.messages.empty())
         << criticals.messages.size() << " criticals, first " << criticals.messages.front();
 }

@@ -11,6 +11,7 @@
 #include "main_window_fixture.h"
 #include "ovu/statistics_list.h"
 #include "ovu/vehicle_list.h"
+#include "shared_ui/notebook.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ class BindingsTest : public MainWindowFixture {
     wxNotebook* add_page_with_lanes(const char* name) {
         auto* page = new wxPanel(&modules(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxTAB_TRAVERSAL, name);
-        auto* lanes = new wxNotebook(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
-                                     consts::LANE_MODULES);
+        auto* lanes = new shared_ui::Notebook(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                              consts::LANE_MODULES);
         lanes->AddPage(new wxPanel(lanes), "Lane 1");
         lanes->AddPage(new wxPanel(lanes), "Lane 2");
         modules().AddPage(page, name);

@@ -5,6 +5,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 
+#include "shared_ui/notebook.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -21,7 +22,7 @@ class TabLabels : public ::testing::Test {
   protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "tabs");
-        book = new wxNotebook(frame, wxID_ANY);
+        book = new shared_ui::Notebook(frame, wxID_ANY);
         frame->Show();
         ovu_test::pump_events();
     }
