@@ -68,7 +68,11 @@ wxSizer* make_row(ovu::ZelvoOv& ovu, wxWindow* window, Group& group, const std::
             new wxSpinCtrl(group.box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
                            wxDefaultSize, wxSP_ARROW_KEYS, 0, helpers::vehicle_tags::MAX_COUNT,
                            rules::spin_value(count), to_wx("spin-" + tag));
-        spin->SetMaxSize(wxSize(40, 30));
+        // A compact count, but never narrower than the toolkit draws one: GTK's spin control
+        // needs room for its two arrow buttons, and cut below that it shows clipped and logs a
+        // CRITICAL for each layout.
+        const wxSize needed = spin->GetBestSize();
+        spin->SetMaxSize(wxSize(std::max(40, needed.x), std::max(30, needed.y)));
         row->Add(spin, wxSizerFlags().Border(wxTOP, 10));
     }
     check->SetValue(shown || rules::is_fixed_tag(tag));

@@ -11,6 +11,7 @@
 #include "frames_fixture.h"
 #include "helpers/vehicle_tags.h"
 #include "shared_ui/find_window.h"
+#include "support/toolkit_criticals.h"
 
 namespace {
 
@@ -67,7 +68,9 @@ TEST_F(ChooserTest, GroupsRowsAndCountsFollowTheTagsSection) {
     open(conf_with("wim-acws = 8\nwim-ts = 3\nanpr-x = 2\n",
                    "wim-ts = on\nwim-lane = off\nanpr-lp = on\nwim-gvw = on\nbad = on\n"
                    "wim-axle-x = off\nwim-acws = off\n"));
+    ovu_test::ToolkitCriticals criticals;
     dc::displayed_columns(*window);
+    pump_events();
     wxFrame& frame = chooser();
     EXPECT_EQ(frame.GetTitle(), "List control configuration");
     EXPECT_EQ(frame.GetParent(), window);
@@ -112,7 +115,12 @@ TEST_F(ChooserTest, GroupsRowsAndCountsFollowTheTagsSection) {
     EXPECT_EQ(spin->GetValue(), 8);
     EXPECT_EQ(spin->GetMin(), 0);
     EXPECT_EQ(spin->GetMax(), 100);
-    EXPECT_EQ(spin->GetMaxSize(), wxSize(40, 30));
+    // The count shows whole, arrows included: GTK gets no less room than it needs to draw it.
+    int needed = 0;
+    gtk_widget_get_preferred_width(spin->GetHandle(), &needed, nullptr);
+    EXPECT_GE(gtk_widget_get_allocated_width(spin->GetHandle()), needed);
+    EXPECT_TRUE(criticals.messages.empty())
+        << criticals.messages.size() << " criticals, first " << criticals.messages.front();
     EXPECT_FALSE(control<wxCheckBox>("wim-acws")->GetValue());
     EXPECT_TRUE(control<wxCheckBox>("wim-gvw")->GetValue());
 }
