@@ -160,7 +160,6 @@ TEST_F(ToolkitCriticalsTest, ClosedTabsReadByAnAssistiveToolLogNoCritical) {
     // Closing the window takes every page of every notebook with it.
     auto& main_book = shared_ui::require_window<wxNotebook>(window, consts::NOTEBOOK_MAIN);
     AccessibilityReader main_reader(main_book.GetHandle());
-    AccessibilityReader modules_reader(book.GetHandle());
     window->Destroy();
     window = nullptr;
     pump_events();
