@@ -6,7 +6,6 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/tglbtn.h>
-#include <wx/timer.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
 #include "support/test_paths.h"
+#include "timer_gaps.h"
 
 namespace {
 
@@ -74,17 +74,10 @@ void run() {
     auto& list = shared_ui::require_window<ovu::VehicleList>(window, helpers::consts::LIST_CTRL);
     auto& toggle = shared_ui::require_window<wxToggleButton>(window, helpers::consts::BTN_MONITOR);
 
-    wxTimer timer;
-    Clock::time_point last_tick = Clock::now();
-    Clock::duration longest{0};
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        const auto now = Clock::now();
-        longest = std::max(longest, now - last_tick);
-        if (now - last_tick > std::chrono::milliseconds(150))
+    ovu_bench::TimerGaps gaps([&](ovu_bench::TimerGaps::Clock::duration gap) {
+        if (gap > std::chrono::milliseconds(150))
             std::printf("timer gap: %.0f ms at %ld rows (selected %ld)\n",
-                        std::chrono::duration<double, std::milli>(now - last_tick).count(),
-                        list.rows(), list.selected_row());
-        last_tick = now;
+                        ovu_bench::TimerGaps::ms(gap), list.rows(), list.selected_row());
     });
     const double rss_before = rss_mb();
     toggle.Enable();
@@ -92,8 +85,7 @@ void run() {
     wxCommandEvent press(wxEVT_TOGGLEBUTTON, toggle.GetId());
     press.SetEventObject(&toggle);
     toggle.ProcessWindowEvent(press);
-    timer.Start(10);
-    last_tick = Clock::now();
+    gaps.start();
 
     const auto started = Clock::now();
     long next_report = 10000;
@@ -120,11 +112,11 @@ void run() {
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    timer.Stop();
+    gaps.stop();
     std::printf("vehicles in list: %ld in %.2f s = %.0f vehicles/s\n", list.rows(), seconds,
                 static_cast<double>(list.rows()) / seconds);
     std::printf("longest gap of the 10 ms timer: %.1f ms\n",
-                std::chrono::duration<double, std::milli>(longest).count());
+                ovu_bench::TimerGaps::ms(gaps.longest()));
     std::printf("RSS after: %.1f MB (before monitoring %.1f MB)\n", rss_mb(), rss_before);
     std::printf("selected row at the end: %ld (an older row was selected at %d)\n",
                 list.selected_row(), VEHICLES / 2);

@@ -8,7 +8,6 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
 #include "support/test_paths.h"
+#include "timer_gaps.h"
 
 namespace {
 
@@ -72,33 +72,24 @@ std::string module_log() {
 // Pumps until `done` while the 10 ms timer runs; prints the time and the longest timer gap.
 void measure(const char* what, const std::function<void()>& start,
              const std::function<bool()>& done) {
-    wxTimer timer;
-    Clock::time_point last_tick = Clock::now();
-    Clock::duration longest{0};
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        const auto now = Clock::now();
-        longest = std::max(longest, now - last_tick);
-        last_tick = now;
-    });
-    timer.Start(10);
-    last_tick = Clock::now();
+    ovu_bench::TimerGaps gaps;
+    gaps.start();
     const auto started = Clock::now();
     start();
     while (!done() && Clock::now() - started < std::chrono::minutes(2)) pump();
     // The gap that ends with the window's last step counts too.
     const auto end = Clock::now();
     pump();
-    const auto until_shown = std::max(longest, Clock::now() - last_tick);
+    const auto until_shown = std::max(gaps.longest(), gaps.open_gap());
     // The toolkit goes on laying out what it was given in steps of its own for a while.
-    longest = Clock::duration{0};
+    gaps.forget_longest();
     while (Clock::now() - end < std::chrono::seconds(3)) pump();
-    timer.Stop();
+    gaps.stop();
     std::printf(
         "%s: shown after %.2f s, longest gap of the 10 ms timer: %.1f ms until shown, %.1f ms "
         "in the 3 s after%s\n",
         what, std::chrono::duration<double>(end - started).count(),
-        std::chrono::duration<double, std::milli>(until_shown).count(),
-        std::chrono::duration<double, std::milli>(longest).count(),
+        ovu_bench::TimerGaps::ms(until_shown), ovu_bench::TimerGaps::ms(gaps.longest()),
         done() ? "" : " (NOT FINISHED)");
 }
 
