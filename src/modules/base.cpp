@@ -7,6 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "config.h"
 #include "modules/page_placement.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
@@ -38,8 +39,22 @@ log::Logger* make_page_logger(const std::string& name) {
 
 }  // namespace
 
+namespace {
+// Pages are made on the GUI thread only.
+std::optional<int> page_form;
+}  // namespace
+
+PageForm::PageForm(int form) : outer_(page_form) { page_form = form; }
+
+PageForm::~PageForm() { page_form = outer_; }
+
+std::optional<int> PageForm::current() { return page_form; }
+
 Base::Base(std::string module_name)
-    : name(std::move(module_name)), logger(make_page_logger(name)), kept_("unused") {}
+    : name(std::move(module_name)),
+      logger(make_page_logger(name)),
+      form_(PageForm::current().value_or(config::zelvo_i_version.load())),
+      kept_("unused") {}
 
 Base::~Base() {
     if (logger != nullptr) log::remove_handlers(*logger);

@@ -75,9 +75,28 @@ struct InitArgs {
     std::vector<std::string> downstream{};  // form 5: downstream module names
 };
 
+// The configuration form (4 or 5) of the pages made while one lives on the GUI thread. A
+// command that makes pages names the form of what it reads (an XML configuration: 4, a
+// configuration set: 5), so a page never takes its form from the client's setting, which the
+// alive poll changes between commands; a page makes its lane panels under its own form. A page
+// made outside any scope takes the setting as it is then.
+class PageForm {
+  public:
+    explicit PageForm(int form);
+    ~PageForm();
+    PageForm(const PageForm&) = delete;
+    PageForm& operator=(const PageForm&) = delete;
+    // The innermost scope's form, or nothing outside every scope.
+    static std::optional<int> current();
+
+  private:
+    std::optional<int> outer_;
+};
+
 class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
   public:
-    // State only; a page with an empty name gets no page logger.
+    // State only; a page with an empty name gets no page logger. The page is made for the
+    // form of the innermost PageForm.
     explicit Base(std::string module_name);
     // Strips the handlers of the page logger (of this name only).
     ~Base() override;
@@ -107,6 +126,12 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
 
     // Copies of the elements read without a control; written back by every to_xml.
     std::vector<Element> unused_tags() const;
+
+    // The configuration form the page was made for, fixed for its life: it decides its
+    // controls, how its text reads and what `init` expects. `to_xml` and `to_toml` write
+    // either form.
+    int form() const { return form_; }
+    bool form_4() const { return form_ == 4; }
 
     // A printable name of the page's class, for log lines.
     virtual std::string class_name() const;
@@ -227,6 +252,7 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     // Keeps `value` for the control's key until the user changes the control.
     void hold(wxWindow* control, const std::string& key, const vorpel_helpers::toml::Value& value);
 
+    int form_;
     vorpel_helpers::xml::ElementTree kept_;  // owns the copies of unused_tags
     // Values read that their picker or drop-down cannot show, by key, until the user changes
     // the control.

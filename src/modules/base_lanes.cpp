@@ -105,7 +105,11 @@ void Base::add_lane_tab(std::string_view notebook_name, std::string_view num,
     // The panel joins the notebook as its window is made (see PagePlacement), is selected once
     // it is whole.
     PagePlacement placement(*notebook, index, lane_label, consts::TAB_GREEN);
-    Base* panel = lane_panel_class(notebook, name + "_" + std::string(num));
+    Base* panel = nullptr;
+    {
+        const PageForm own(form());  // a lane tab reads and shows what its page does
+        panel = lane_panel_class(notebook, name + "_" + std::string(num));
+    }
     panel->second_glance.clear();
     panel->second_glance_text.reset();
     if (const auto* map = std::get_if<GlanceMap>(&second_glance_of_lane)) {

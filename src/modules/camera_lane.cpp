@@ -4,7 +4,6 @@
 #include <wx/statline.h>
 #include <wx/textctrl.h>
 
-#include "config.h"
 #include "helpers/consts.h"
 #include "helpers/lane_schematic.h"
 #include "helpers/validators.h"
@@ -26,11 +25,6 @@ constexpr char OFFSETS_TOOL_TIP[] =
     "Defines offsets in meters between capture event and camera's photo (may be negative). "
     "Multiple offsets should be comma separated.";
 
-// The key of the offsets box: fixed by the configuration form when the tab is built.
-const char* offsets_key() {
-    return config::zelvo_i_version.load() == 4 ? consts::X0_CAM_FOCUS_V4 : consts::X0_OFFSET;
-}
-
 }  // namespace
 
 CameraLanePanel::CameraLanePanel(wxWindow* notebook, const std::string& module_name)
@@ -43,8 +37,10 @@ CameraLanePanel::CameraLanePanel(wxWindow* notebook, const std::string& module_n
 
     auto* main_sizer = new wxBoxSizer(wxHORIZONTAL);
     auto* drawing = new wxBoxSizer(wxHORIZONTAL);
+    // The key of the offsets box follows the form the tab is made for.
+    const char* offsets_key = form_4() ? consts::X0_CAM_FOCUS_V4 : consts::X0_OFFSET;
     auto* box = ui::make_static_box(this, "Camera settings");
-    ui::add_sizers(box, {ui::make_text_ctrl(this, box, "Offsets (m):", offsets_key(),
+    ui::add_sizers(box, {ui::make_text_ctrl(this, box, "Offsets (m):", offsets_key,
                                             handler(&CameraLanePanel::on_camera_focus),
                                             {.tool_tip = OFFSETS_TOOL_TIP})});
     ui::add_group_boxes(main_sizer, {box});

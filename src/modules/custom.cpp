@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "config.h"
 #include "helpers/text_forms.h"
 #include "helpers/validators.h"
 #include "modules/graph_host.h"
@@ -36,8 +35,6 @@ namespace {
 constexpr char MODULE_TYPE[] = "module_type";
 constexpr char MODULE_NAME[] = "module_name";
 constexpr char INVALID_MODULE[] = "Invalid module";
-
-bool form_4() { return config::zelvo_i_version == 4; }
 
 // The text of a module element as the editor shows it: indented, plain ASCII (other
 // characters as references), no declaration, a line end after the closing tag.
@@ -137,13 +134,33 @@ void CustomPanel::do_init(const InitArgs& args) {
 }
 
 void CustomPanel::do_to_xml(Element module_element, const Keys&, const Keys&) {
-    const xml::ElementTree tree = xml::ElementTree::parse_text_verbatim(text());
+    xml::ElementTree tree;
+    try {
+        tree = xml::ElementTree::parse_text_verbatim(text());
+    } catch (const std::exception&) {
+        if (!form_4()) {
+            throw std::runtime_error(
+                "Its text is a module table of a configuration set (form 5), which an XML "
+                "configuration (form 4) cannot hold.");
+        }
+        throw;
+    }
     // The kind, name and label of the written module come from the page, not from the text.
     module_element.append_child_nodes(tree.root(), consts::X0_NAME);
 }
 
 TOMLTable CustomPanel::do_to_toml(const Keys&, const Keys&) {
-    TOMLTable table = toml::parse(text());
+    TOMLTable table;
+    try {
+        table = toml::parse(text());
+    } catch (const toml::ParseError&) {
+        if (form_4()) {
+            throw std::runtime_error(
+                "Its text is a module element of an XML configuration (form 4), which a "
+                "configuration set (form 5) cannot hold.");
+        }
+        throw;
+    }
     if (const toml::Value* module_name = table.find(MODULE_NAME)) {
         if (const auto fault = name_fault(module_name)) throw std::runtime_error(*fault);
         rename(module_name->as_string());

@@ -4,7 +4,6 @@
 
 #include <wx/button.h>
 
-#include "config.h"
 #include "helpers/filter_rules.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/find_window.h"
@@ -39,7 +38,7 @@ OutputPanel::OutputPanel(wxWindow* notebook, const std::string& module_name) : B
     do_layout();
     defaults = {{consts::X0_PORT, output_port()},
                 {consts::X0_HEARTBEAT, "0"},
-                {consts::X0_FILTER_RULES, config::zelvo_i_version == 4 ? default_rules() : ""}};
+                {consts::X0_FILTER_RULES, form_4() ? default_rules() : ""}};
 }
 
 void OutputPanel::do_layout() {

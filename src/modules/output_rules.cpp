@@ -24,8 +24,6 @@ namespace {
 constexpr char XML_SERVER[] = "xml_server";
 constexpr char XML_CLIENT[] = "xml_client";
 
-bool form_4() { return config::zelvo_i_version == 4; }
-
 }  // namespace
 
 void clear_rules(OutputPanel& page) { page.rule_list->Clear(); }
@@ -87,7 +85,8 @@ void OutputPanel::add_rule() {
         (related.IsEnabled() && refused("Related tag", rule.related))) {
         return;
     }
-    if (!form_4()) {
+    // A rule is added in the form in use at the moment; writing reads lines of either form.
+    if (config::zelvo_i_version.load() != 4) {
         set_rules(fr::add_rule_v5(rules(), rule));
         return;
     }

@@ -57,8 +57,6 @@ constexpr char HOST_TOOL_TIP[] =
     "We're sending data to ZeLVO-E which runs on the same system as ZeLVO-I, so address is "
     "localhost. Not always the case.";
 
-bool form_4() { return config::zelvo_i_version == 4; }
-
 // Sources that serve the data themselves: the page has no host to reach.
 bool is_server_source(const std::string& type) { return type == FFGROUP || type == TECDETECT4; }
 
@@ -393,7 +391,8 @@ void ReceivePanel::read_toml_lanes(const TOMLTable& data) {
 void ReceivePanel::do_to_xml(Element module_element, const Keys& alt_behaviour,
                              const Keys& ignored_tags) {
     Base::do_to_xml(module_element, alt_behaviour, ignored_tags);
-    if (form_4() && source_type() == VORPEL) return;
+    // The form being written decides: form 4 writes no offsets for a vorpel source.
+    if (config::zelvo_i_version.load() == 4 && source_type() == VORPEL) return;
     Element wrapper = module_element.append(consts::X0_OFFSET_FROM_BOSS_V4);
     std::optional<std::string> mark;
     for (ReceiveLanePanel* panel : lane_panels(find_control(consts::LANE_MODULES))) {

@@ -8,7 +8,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "config.h"
 #include "helpers/validators.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
@@ -55,8 +54,7 @@ std::string join_by_mp(const TOMLTable& offsets) {
 }
 
 ReceiveLanePanel::ReceiveLanePanel(wxWindow* notebook, const std::string& module_name)
-    : Base(module_name),
-      key_(config::zelvo_i_version == 4 ? consts::X0_OFFSET_FROM_BOSS_V4 : consts::X0_OFFSET) {
+    : Base(module_name), key_(form_4() ? consts::X0_OFFSET_FROM_BOSS_V4 : consts::X0_OFFSET) {
     create_window(notebook);
     do_layout();
     defaults = {{consts::X0_OFFSET_FROM_BOSS_V4, "0"}, {consts::X0_OFFSET, "0"}};

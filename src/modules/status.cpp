@@ -3,7 +3,6 @@
 #include <wx/checkbox.h>
 #include <wx/textentry.h>
 
-#include "config.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
@@ -18,8 +17,7 @@ using shared_ui::to_wx;
 
 StatusPanel::StatusPanel(wxWindow* notebook, const std::string& module_name)
     : Base(module_name),
-      interval_key_(config::zelvo_i_version == 4 ? consts::X0_TIME_INTERVAL_V4
-                                                 : consts::X0_INTERVAL) {
+      interval_key_(form_4() ? consts::X0_TIME_INTERVAL_V4 : consts::X0_INTERVAL) {
     create_window(notebook);
     // Decided before the controls exist, so this page never counts as the saving one.
     const char* save_default = other_saving_page() != nullptr ? "0" : "1";

@@ -161,10 +161,11 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     ConfigDocuments own_config_documents();
 
     // ------------------------------------------------------------ configuration form
-    // Pages are made, filled and written for config::zelvo_i_version, so it changes on the GUI
-    // thread only, and never while a command builds or reads a document. A command (Load, Save,
-    // Generate Template, Upload, Download) and every page build hold the form while they run;
-    // a form the service reports meanwhile waits until the last hold ends.
+    // Documents are written in config::zelvo_i_version, so it changes on the GUI thread only,
+    // and never while a command builds or reads a document. Pages are made for the form of
+    // what they are read from (modules::base::PageForm), never for the setting. A command
+    // (Load, Save, Generate Template, Upload, Download) and every page build hold the form while
+    // they run; a form the service reports meanwhile waits until the last hold ends.
     class FormHold {
       public:
         explicit FormHold(ZelvoOv& ovu);

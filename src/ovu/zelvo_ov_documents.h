@@ -106,6 +106,14 @@ class PageBuild {
 void report_load_failures(ZelvoOv& ovu,
                           const std::vector<std::pair<std::string, std::string>>& failures);
 
+// Pages are made for the form of what they were read from, which can differ from the form a
+// later save or upload writes (a file of the other form loaded, or a download while the alive
+// poll reports the other form). Before such a save or upload, which goes on, one warning box
+// says from which form to which the pages are written; nothing when every page is of the
+// written form. `written` names the target: "the saved file", "the upload".
+inline constexpr char FORM_CHANGE_CAPTION[] = "Configuration form changes";
+void tell_form_change(ZelvoOv& ovu, int written_form, const std::string& written);
+
 // A configuration set holds no filter rules. Before a form-5 save or upload, which goes on
 // without them, one warning box names the output modules whose rules stay out ("Main (out1)");
 // nothing when none has rules. `left_out_of` ends the sentence: "the saved file", "the upload".

@@ -156,6 +156,7 @@ void ZelvoOv::on_save(bool template_) {
     if (path.empty()) return;
     wxBusyCursor busy;
     const std::string target = form4 ? path : archive::archive_path(path);
+    documents::tell_form_change(*this, hold.form(), "the saved file");
     if (!form4) documents::tell_rules_left_out(*this, "the saved file");
     try {
         if (form4)

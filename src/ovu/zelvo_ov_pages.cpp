@@ -84,6 +84,12 @@ Base& make_page(ZelvoOv& ovu, const std::string& typ, const std::string& name,
     return *page;
 }
 
+// The form of a page the user adds: that of the pages there are, else the client's.
+int new_page_form(ZelvoOv& ovu) {
+    const std::vector<Base*> all = pages(ovu);
+    return all.empty() ? config::zelvo_i_version.load() : all.front()->form();
+}
+
 // ------------------------------------------------------------ deletion
 
 void remove_from_boss_receive(ZelvoOv& ovu, const std::string& label) {
@@ -211,6 +217,9 @@ std::string get_module_name(ZelvoOv& ovu, std::optional<int> index) {
 void ZelvoOv::add_module(const std::string& typ, const std::string& name,
                          const std::optional<vorpel_helpers::aliases::Element>& element,
                          const std::optional<std::string>& label) {
+    // A module element is read by a form-4 page; a page the user adds joins the form of the
+    // pages already there, so one configuration never mixes the two.
+    const modules::base::PageForm form(element ? 4 : new_page_form(*this));
     Base& page = make_page(*this, typ, name, label && !label->empty() ? *label : name);
     if (element)
         page.init(*element);
@@ -227,6 +236,7 @@ void ZelvoOv::add_module_json(const std::string& typ, const std::string& name,
     std::string label = name;
     if (const auto* value = data.find(consts::ATTR_LABEL); value != nullptr && value->is_string())
         label = value->as_string();
+    const modules::base::PageForm form(5);  // a module table is read by a form-5 page
     Base& page = make_page(*this, typ, name, label);
     page.module_type = module_type;  // a custom page writes it at the head of its text
     page.init(data, downstream);

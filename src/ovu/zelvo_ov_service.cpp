@@ -169,6 +169,7 @@ void ZelvoOv::on_upload() {
     }
     // The form is read once: one the alive poll reports meanwhile waits until the upload ends.
     FormHold hold(*this);
+    documents::tell_form_change(*this, hold.form(), "the upload");
     if (hold.form() != 4) documents::tell_rules_left_out(*this, "the upload");
     if (box("Uploading your configuration will overwrite the one present on the server. Do you "
             "want to proceed?",

@@ -256,6 +256,10 @@ void FakeService::set_form(int form) {
     std::lock_guard lock(mutex_);
     options_.form = form;
 }
+void FakeService::set_alive_form(std::optional<int> form) {
+    std::lock_guard lock(mutex_);
+    options_.alive_form = form;
+}
 void FakeService::set_version(std::string version) {
     std::lock_guard lock(mutex_);
     options_.version = std::move(version);
@@ -586,7 +590,7 @@ std::string FakeService::build_reply(const std::string& type, const std::string&
     const bool form5 = options_.form != 4;
     if (type == "i_alive") {
         std::string body = status;
-        if (form5)
+        if (options_.alive_form.value_or(options_.form) != 4)
             body += element("version", options_.version) + element("site", options_.site) +
                     element("device_id", options_.device_id);
         return element("reply", body);

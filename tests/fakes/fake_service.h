@@ -67,6 +67,7 @@ class FakeService {
         std::optional<int> pictures_port;
         std::optional<int> output_port;
         int form = 5;
+        std::optional<int> alive_form;  // see set_alive_form
         std::string site = "S1";
         std::string device_id = "D1";
         std::string version = "5.3";
@@ -90,6 +91,9 @@ class FakeService {
 
     // ------------------------------------------------------------ what the service holds
     void set_form(int form);  // 4: XML configuration, no version; 5: configuration set
+    // The form the alive replies speak when it differs from the configuration's (a service in
+    // the middle of an update); nothing: the configuration's form.
+    void set_alive_form(std::optional<int> form);
     void set_version(std::string version);
     void set_site(std::string site);
     void set_conf_xml(std::string conf_xml);  // a whole form-4 document, root `conf`
@@ -131,7 +135,7 @@ class FakeService {
 
     // ------------------------------------------------------------ output port (vehicle stream)
     struct StreamStep {
-        std::string bytes;  // one write
+        std::string bytes;                   // one write
         std::chrono::milliseconds pause{0};  // after the write
     };
     // Each new output connection plays `steps`, then closes (`close_after`) or stays open until

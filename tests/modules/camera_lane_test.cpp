@@ -102,9 +102,10 @@ TEST_F(CameraLaneTest, FormFourPositionsAndAChangeOfForm) {
 
     config::zelvo_i_version = 5;  // a service of the other form answered
     EXPECT_EQ(toml::write_value(panel->lane_to_toml()), "[0, 5, 9]");
-    click_lane(page, 3, true);  // built under form 5
-    EXPECT_EQ(text(lane_panel(page, 3), "offset"), "0");
-    EXPECT_EQ(shared_ui::find_window_by_name(lane_panel(page, 3), "cam_focus"), nullptr);
+    click_lane(page, 3, true);  // a lane tab is made for its page's form, not the setting's
+    EXPECT_EQ(text(lane_panel(page, 3), "cam_focus"), "0");
+    EXPECT_EQ(shared_ui::find_window_by_name(lane_panel(page, 3), "offset"), nullptr);
+    EXPECT_EQ(toml::write_value(lane_panel(page, 3)->lane_to_toml()), "[0]");
     EXPECT_NE(xml_of(page).find(R"(<lane num="3" mp="1">0</lane>)"), std::string::npos);
 }
 

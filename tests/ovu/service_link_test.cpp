@@ -313,12 +313,13 @@ TEST_F(ServiceLinkTest, FormFiveUploadNamesOutputModulesWhoseRulesStayOut) {
     ASSERT_TRUE(fake.wait_for("conf", 1));
     EXPECT_EQ(captions(), (std::vector<wxString>{"Filter rules left out", "Warning!"}));
 
-    // Form 4 holds the rules: nothing to tell.
+    // Form 4 holds the rules: nothing to tell of them (only that the form-5 page is written in
+    // form 4).
     config::zelvo_i_version = 4;
     dialogs->messages.clear();
-    dialogs->answers = {wxNO};
+    dialogs->answers = {wxOK, wxNO};
     window->on_upload();
-    EXPECT_EQ(captions(), std::vector<wxString>{"Warning!"});
+    EXPECT_EQ(captions(), (std::vector<wxString>{"Configuration form changes", "Warning!"}));
 }
 
 TEST_F(ServiceLinkTest, FormFourUploadThenDownloadGivesTheSameConfiguration) {

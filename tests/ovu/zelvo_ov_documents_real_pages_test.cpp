@@ -7,6 +7,8 @@
 #include "fakes/fake_service.h"
 #include "helpers/conf_archive.h"
 #include "helpers/thread_registry.h"
+#include "modules/custom.h"
+#include "modules/output.h"
 #include "ovu/i_alive.h"
 
 namespace documents_test {
@@ -269,6 +271,187 @@ TEST_F(RealPages, AFormReportedDuringALoadWaitsUntilTheLoadIsOver) {
     // Between commands the service's form applies, with the button that goes with it.
     EXPECT_TRUE(until([&] { return config::zelvo_i_version.load() == 4; }));
     EXPECT_FALSE(make_custom()->IsEnabled());
+}
+
+// ------------------------------------------------------------------ pages of a download
+
+// One configuration in both forms: a receive module with three lane offsets, a module of a kind
+// the client has no page for, and an output module with one filter rule of its own (a
+// configuration set holds none).
+const std::vector<std::pair<std::string, std::string>> SITE_CONFS = {
+    {"global", "[GLOBAL]\nsite_name = \"S1\"\ndevice_id = \"D1\"\n[DEFAULT]\nsites_path = \"S\"\n"},
+    {"acquisition",
+     "[DEFAULT]\n[rcv1]\ntype = \"comark\"\nlanes = [1, 3, 4]\n"
+     "offset = {1 = [0, -2], 3 = [5], 4 = [7]}\n"},
+    {"radar", "[DEFAULT]\n[c1]\nrange = 100\n"},
+    {"output", "[DEFAULT]\n[out1]\nport = 9100\n"}};
+constexpr char SITE_XML[] =
+    "<conf><update_channel>stable</update_channel><sites_path>S</sites_path><modules>"
+    "<module type=\"rcv\"><name>rcv1</name><typ>comark</typ><offset_from_boss>"
+    "<lane num=\"1\" mp=\"1\">0</lane><lane num=\"1\" mp=\"2\">-2</lane>"
+    "<lane num=\"3\" mp=\"1\">5</lane><lane num=\"4\" mp=\"1\">7</lane></offset_from_boss>"
+    "</module><module type=\"radar\"><name>c1</name><range>100</range></module>"
+    "<module type=\"out\"><name>out1</name><port>9100</port>"
+    "<filter_rules><element>lp</element></filter_rules></module></modules></conf>";
+
+// The main window with the alive poll running against a fake service that holds SITE_CONFS
+// and SITE_XML.
+class ServicePages : public RealPages {
+  protected:
+    void SetUp() override {
+        RealPages::SetUp();
+        fake.set_confs(SITE_CONFS);
+        fake.set_conf_xml(SITE_XML);
+        shared = window->shared;
+        shared->link_times.alive_period = std::chrono::milliseconds(20);
+        shared->update_status([&](ovu::StatusDict& status) {
+            status.ip = "127.0.0.1";
+            status.communication = fake.port_text();
+        });
+    }
+    void TearDown() override {
+        shared->request_stop();
+        helpers::thread_registry::registry().join_all(std::chrono::seconds(5));
+        RealPages::TearDown();
+    }
+    static bool until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            ovu_test::pump_events(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    // Starts the poll and waits until the window works in the form the service's alive reply
+    // names.
+    void poll_until_form(int form) {
+        ovu::start_i_alive(*window);
+        ASSERT_TRUE(
+            until([&] { return shared->alive.load() && config::zelvo_i_version.load() == form; }));
+    }
+
+    // Every page holds what the reply of `form` carries, each as a page of that form shows it.
+    void expect_pages_of(int form) {
+        EXPECT_EQ(page_names(), (std::vector<std::string>{"rcv1", "c1", "out1"}));
+        EXPECT_EQ(lane_tabs("rcv1"), (std::vector<std::string>{"Lane 1", "Lane 3", "Lane 4"}));
+        const char* key = form == 4 ? consts::X0_OFFSET_FROM_BOSS_V4 : consts::X0_OFFSET;
+        const std::vector<std::pair<std::string, std::string>> offsets = {
+            {"1", "0,-2"}, {"3", "5"}, {"4", "7"}};
+        for (const auto& [lane, text] : offsets) {
+            SCOPED_TRACE("lane " + lane);
+            auto* panel = shared_ui::find_window_by_name(&page("rcv1"), "rcv1_" + lane);
+            ASSERT_NE(panel, nullptr);
+            auto* box = shared_ui::find_typed<wxTextEntry>(panel, key);
+            ASSERT_NE(box, nullptr) << "the lane tab was made for the other form";
+            EXPECT_EQ(from_wx(box->GetValue()), text);
+        }
+        const std::string custom = from_wx(editor(&page("c1"))->GetText());
+        if (form == 4) {
+            EXPECT_NE(custom.find("<range>100</range>"), std::string::npos) << custom;
+        } else {
+            EXPECT_EQ(custom.rfind("module_type = \"radar\"\n", 0), 0u) << custom;
+            EXPECT_NE(custom.find("range = 100"), std::string::npos) << custom;
+        }
+        // The text is checked in its own form, whatever form is in use.
+        dynamic_cast<modules::custom::CustomPanel&>(page("c1")).validate_module();
+        EXPECT_EQ(dialogs->messages.back().message, "Module c1 (radar) is valid.");
+        const auto& output = dynamic_cast<const modules::output::OutputPanel&>(page("out1"));
+        EXPECT_EQ(from_wx(output.rule_list->GetValue()),
+                  form == 4 ? "<element>lp</element>\n" : "");
+        for (Base* made : pages()) EXPECT_EQ(made->form(), form) << from_wx(made->GetName());
+    }
+
+    ovu_test::FakeService fake;
+    std::shared_ptr<ovu::SharedState> shared;
+};
+
+// The reply, not the form the alive poll reports, decides how the pages are made; the form in
+// use stays as the poll set it. Both ways: a form-5 reply from a service whose alive reply names
+// version 4.1, and a form-4 reply from one whose alive reply speaks form 5.
+TEST_F(ServicePages, ADownloadMakesThePagesForTheFormOfItsReply) {
+    struct Case {
+        int alive_form;
+        int reply_form;
+    };
+    for (const Case c : {Case{4, 5}, Case{5, 4}}) {
+        SCOPED_TRACE("reply of form " + std::to_string(c.reply_form));
+        fake.set_form(c.reply_form);
+        if (c.reply_form == 5)
+            fake.set_version("4.1");
+        else
+            fake.set_alive_form(5);
+        poll_until_form(c.alive_form);
+        dialogs->messages.clear();
+        window->on_download();
+        ASSERT_FALSE(dialogs->messages.empty());
+        EXPECT_EQ(dialogs->messages.back().message, "Download complete!");
+        expect_pages_of(c.reply_form);
+        EXPECT_TRUE(until([&] { return config::zelvo_i_version.load() == c.alive_form; }));
+        shared->request_stop();
+        helpers::thread_registry::registry().join_all(std::chrono::seconds(5));
+        shared->stop_threads = false;
+        fake.set_version("5.3");
+        fake.set_alive_form(std::nullopt);
+    }
+}
+
+// A file of the other form loaded at a site, then Download at once, before the alive poll
+// reports the site's form again: the pages are those of the reply.
+TEST_F(ServicePages, ALoadAndADownloadAtOnceGiveThePagesOfTheReply) {
+    poll_until_form(5);
+    const auto path = (dir / "old.xml").string();
+    ovu_test::write_file(path, SITE_XML);
+    dialogs->files.push_back(to_wx(path));
+    window->on_load();  // no event is handled before the download
+    ASSERT_EQ(config::zelvo_i_version.load(), 4);
+    ASSERT_EQ(page("rcv1").form(), 4);
+    window->on_download();
+    ASSERT_FALSE(dialogs->messages.empty());
+    EXPECT_EQ(dialogs->messages.back().message, "Download complete!");
+    expect_pages_of(5);
+}
+
+// Pages of one form saved while the other is in use: the user is told before anything is
+// written, and the lane offsets arrive in the file in its own form.
+TEST_F(RealPages, PagesSavedInTheOtherFormAreToldAndKeepTheirOffsets) {
+    struct Case {
+        int read_form;
+        std::string saved, expected_offsets;
+    };
+    const std::vector<Case> cases = {{4, "set.zip", "offset = { 1 = [0, -2], 3 = [5], 4 = [7] }"},
+                                     {5, "site.xml", "<lane num=\"1\" mp=\"2\">-2</lane>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pages of form " + std::to_string(c.read_form));
+        config::zelvo_i_version = c.read_form;  // as a load sets it
+        if (c.read_form == 4) {
+            const ElementTree tree = ElementTree::parse_text(SITE_XML);
+            window->parse_xml(tree.root());
+        } else {
+            ElementTree confs("confs");
+            for (const auto& [name, text] : SITE_CONFS) confs.root().append(name, text);
+            window->parse_toml(confs.root());
+        }
+        // The custom module's text is of the read form: no other form can hold it.
+        for (std::size_t i = 0; i < modules().GetPageCount(); ++i)
+            if (modules().GetPage(i)->GetName() == "c1") modules().DeletePage(i);
+        config::zelvo_i_version = c.read_form == 4 ? 5 : 4;  // as the alive poll sets it
+        dialogs->messages.clear();
+        save(dir / c.saved);
+        ASSERT_FALSE(dialogs->messages.empty());
+        EXPECT_EQ(dialogs->messages[0].caption, "Configuration form changes");
+        EXPECT_NE(from_wx(dialogs->messages[0].message)
+                      .find("made for configuration form " + std::to_string(c.read_form)),
+                  std::string::npos)
+            << from_wx(dialogs->messages[0].message);
+        std::string written;
+        if (c.read_form == 4) {
+            for (const auto& [name, bytes] : ca::read_archive((dir / "set.zip").string()).documents)
+                if (name == "acquisition") written = icm::serialize_conf(bytes);
+        } else {
+            written = ovu_test::read_file(dir / c.saved);
+        }
+        EXPECT_NE(written.find(c.expected_offsets), std::string::npos) << written;
+    }
 }
 
 }  // namespace documents_test
