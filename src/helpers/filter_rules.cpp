@@ -25,12 +25,6 @@ std::vector<std::string> split(std::string_view text, char separator) {
 
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && is_xml_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_xml_space(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
-
 // The control characters and line breaks of UTF-8 text, one by one: where each starts, how many
 // bytes it takes and its code point. C0, DEL and C1 controls, and the line and paragraph
 // separators U+2028 and U+2029.
@@ -168,6 +162,12 @@ std::optional<std::string> remove_line(std::string_view list, long line) {
     if (line < 0 || static_cast<std::size_t>(line) >= lines.size()) return std::nullopt;
     lines.erase(lines.begin() + line);
     return join_lines(lines);
+}
+
+std::string trimmed(std::string_view tag) {
+    while (!tag.empty() && is_xml_space(tag.front())) tag.remove_prefix(1);
+    while (!tag.empty() && is_xml_space(tag.back())) tag.remove_suffix(1);
+    return std::string(tag);
 }
 
 std::string list_of_element(const Element& filter_rules) {

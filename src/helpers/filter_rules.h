@@ -64,6 +64,9 @@ std::string add_rule_v5(std::string_view list, const Rule& rule);
 // line (a negative number, the empty line after the last "\n", or beyond).
 std::optional<std::string> remove_line(std::string_view list, long line);
 
+// The tag without the white space around it, as a read of its rule gives it back.
+std::string trimmed(std::string_view tag);
+
 // The list of a form-4 `filter_rules` element: the lines of its direct `element` children, in
 // document order, each tag without the white space around it; other children are dropped.
 std::string list_of_element(const Element& filter_rules);

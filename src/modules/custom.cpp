@@ -124,13 +124,46 @@ void CustomPanel::do_init(const InitArgs& args) {
     std::string shown = MODULE_TYPE;
     if (args.data && !args.data->empty()) {
         shown.append(" = ").append(toml::quote_basic_string(module_type.value_or("")));
-        shown.append("\n").append(toml::write(*args.data));
+        shown.append("\n").append(toml::write(without_own_module_type(*args.data)));
     } else {
         // A new page names itself, so two new custom pages never share one name.
         shown.append(" = \"change_to_module_type\"\n").append(MODULE_NAME);
         shown.append(" = ").append(toml::quote_basic_string(name));
     }
     editor().SetText(to_wx(shown));
+}
+
+TOMLTable CustomPanel::without_own_module_type(const TOMLTable& data) {
+    held_module_type_.reset();
+    TOMLTable shown;
+    std::size_t position = 0;
+    for (const auto& [key, value] : data) {
+        if (key == MODULE_TYPE)
+            held_module_type_ = HeldModuleType{value, position};
+        else
+            shown.append(key, value);
+        ++position;
+    }
+    return shown;
+}
+
+const toml::Value* CustomPanel::own_module_type() const {
+    return held_module_type_ ? &held_module_type_->value : nullptr;
+}
+
+void CustomPanel::put_back_module_type(TOMLTable& table, const std::string& conf_name) const {
+    if (!held_module_type_) return;
+    const toml::Value value =
+        conf_name == module_type.value_or("") ? held_module_type_->value : toml::Value(conf_name);
+    TOMLTable rebuilt;
+    rebuilt.set_inline(table.is_inline());
+    std::size_t position = 0;
+    for (auto& [key, kept] : table) {
+        if (position++ == held_module_type_->position) rebuilt.append(MODULE_TYPE, value);
+        rebuilt.append(key, std::move(kept));
+    }
+    if (!rebuilt.contains(MODULE_TYPE)) rebuilt.append(MODULE_TYPE, value);
+    table = std::move(rebuilt);
 }
 
 void CustomPanel::do_to_xml(Element module_element, const Keys&, const Keys&) {

@@ -55,19 +55,21 @@ void OutputPanel::add_rule() {
     auto& tag = require_window<wxTextCtrl>(this, consts::FILTER_ENTRY);
     auto& relation = require_window<wxComboBox>(this, consts::FILTER_SIBLING_RELATION);
     auto& related = require_window<wxTextCtrl>(this, consts::FILTER_SIBLING_OF);
+    // Blanks around a tag are dropped when its rule is read, so they are dropped here: the list
+    // shows what is written, and a saved file reads back unchanged. The fields keep the typing.
+    fr::Rule rule{fr::trimmed(from_wx(tag.GetValue())), from_wx(relation.GetValue()),
+                  fr::trimmed(from_wx(related.GetValue()))};
     // The related tag is asked for first: a relation without it is the likelier slip.
-    if (related.IsEnabled() && related.GetValue().empty()) {
+    if (related.IsEnabled() && rule.related.empty()) {
         shared_ui::dialogs().message_box("Sibling must be set.", "Data missing",
                                          wxOK | wxICON_WARNING, this);
         return;
     }
-    if (tag.GetValue().empty()) {
+    if (rule.tag.empty()) {
         shared_ui::dialogs().message_box("Tag that we want to clear must be set.", "Data missing",
                                          wxOK | wxICON_WARNING, this);
         return;
     }
-    fr::Rule rule{from_wx(tag.GetValue()), from_wx(relation.GetValue()),
-                  from_wx(related.GetValue())};
     // A line break would split the rule's line in the list and spoil every later save; other
     // control characters have no place in a tag name either.
     const auto refused = [this](const char* field, const std::string& text) {

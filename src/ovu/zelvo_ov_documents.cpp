@@ -200,5 +200,23 @@ void report_load_failures(ZelvoOv& ovu,
     shared_ui::dialogs().message_box(to_wx(text), LOAD_ERRORS_CAPTION, wxOK | wxICON_WARNING, &ovu);
 }
 
+void report_kept_module_types(ZelvoOv& ovu, const std::vector<std::string>& kept) {
+    if (kept.empty()) return;
+    std::string text =
+        "These custom modules hold a module_type of their own that names a file "
+        "other than the one they were read from:";
+    for (const auto& line : kept) {
+        text += "\n" + line;
+        logger().warning("Module " + line +
+                         " held: the module is saved into the file it was read from.");
+    }
+    text +=
+        "\nThe text of each begins with the file it was read from, so a save puts the module "
+        "back there, and its own module_type is written back unchanged as long as that line "
+        "is not changed.";
+    shared_ui::dialogs().message_box(to_wx(text), MODULE_TYPE_KEPT_CAPTION, wxOK | wxICON_WARNING,
+                                     &ovu);
+}
+
 }  // namespace documents
 }  // namespace ovu

@@ -114,6 +114,13 @@ void report_load_failures(ZelvoOv& ovu,
 inline constexpr char FORM_CHANGE_CAPTION[] = "Configuration form changes";
 void tell_form_change(ZelvoOv& ovu, int written_form, const std::string& written);
 
+// The warning box, and a WARNING line each, for the custom modules read whose own
+// `module_type` names a file other than the one they came from ("t (custom.toml): module_type
+// = "other""): their pages name the file they came from and hold the key to write it back.
+// Nothing when there are none.
+inline constexpr char MODULE_TYPE_KEPT_CAPTION[] = "Module type kept";
+void report_kept_module_types(ZelvoOv& ovu, const std::vector<std::string>& kept);
+
 // A configuration set holds no filter rules. Before a form-5 save or upload, which goes on
 // without them, one warning box names the output modules whose rules stay out ("Main (out1)");
 // nothing when none has rules. `left_out_of` ends the sentence: "the saved file", "the upload".

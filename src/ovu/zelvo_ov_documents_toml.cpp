@@ -10,6 +10,7 @@
 #include "config.h"
 #include "helpers/consts.h"
 #include "modules/base.h"
+#include "modules/custom.h"
 #include "ovu/config_documents.h"
 #include "ovu/module_pages.h"
 #include "ovu/zelvo_ov.h"
@@ -125,6 +126,8 @@ void add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
     std::string conf_name;
     if (page.class_name() == module_registry::CUSTOM_PANEL) {
         conf_name = custom_conf_name(table);
+        if (const auto* custom = dynamic_cast<const modules::custom::CustomPanel*>(&page))
+            custom->put_back_module_type(table, conf_name);
     } else {
         // The kind of the page class: a set has one output document for servers and clients,
         // so an output page whose "Server:" box is unticked is an out module here, not ocli.
@@ -228,6 +231,22 @@ void read_desired_cameras(ZelvoOv& ovu, const ConfSet& set) {
                 if (camera.is_string()) cameras.push_back(camera.as_string());
         ovu.desired_cameras = std::move(cameras);  // the last picture module decides
     }
+}
+
+// "t (custom.toml): module_type = "other"" for each custom page whose module holds a
+// module_type of its own that is not the file it was read from.
+std::vector<std::string> kept_module_types(ZelvoOv& ovu) {
+    std::vector<std::string> kept;
+    for (Base* page : module_pages::pages(ovu)) {
+        const auto* custom = dynamic_cast<const modules::custom::CustomPanel*>(page);
+        const toml::Value* own = custom != nullptr ? custom->own_module_type() : nullptr;
+        if (own == nullptr) continue;
+        const std::string conf_name = page->module_type.value_or("");
+        if (own->is_string() && own->as_string() == conf_name) continue;
+        kept.push_back(module_pages::name_of(*page) + " (" + conf_name + ".toml): " + MODULE_TYPE +
+                       " = " + toml::write_value(*own));
+    }
+    return kept;
 }
 
 void record_defaults(ZelvoOv& ovu, const std::string& conf_name, const std::string& kind,
@@ -352,6 +371,7 @@ bool ZelvoOv::apply_conf_set(helpers::conf_archive::ReadResult read) {
     draw_modules();
     if (module_pages::notebook(*this).GetPageCount() > 0) change_modules_page();
     documents::report_load_failures(*this, failures);
+    documents::report_kept_module_types(*this, kept_module_types(*this));
     return true;
 }
 

@@ -344,10 +344,20 @@ TEST_F(Output, AddingRulesInForm4) {
     fill_editor(page, "anpr", "", "");
     add(page);
     add(page);  // a duplicate is added again
-    EXPECT_EQ(rules(page), DEFAULT_LINES + "<element is_sibling_of=\"wim\">anpr</element>\n" +
-                               "<element>anpr</element>\n<element>anpr</element>\n");
-    EXPECT_EQ(text(page, consts::FILTER_ENTRY), "anpr");  // fields keep their text
+    // Blanks around a tag are the typing's, not the tag's: a read drops them, so the list
+    // shows the tags as they will be written and read back.
+    fill_editor(page, "  lp  ", "not_sibling_of", " wim ");
+    add(page);
+    const std::string added =
+        "<element is_sibling_of=\"wim\">anpr</element>\n"
+        "<element>anpr</element>\n<element>anpr</element>\n"
+        "<element not_sibling_of=\"wim\">lp</element>\n";
+    EXPECT_EQ(rules(page), DEFAULT_LINES + added);
+    EXPECT_EQ(text(page, consts::FILTER_ENTRY), "  lp  ");  // fields keep their text
     EXPECT_TRUE(dialogs->messages.empty());
+    OutputPanel* again =
+        read_xml("<module type=\"out\"><name>out2</name>" + xml(page) + "</module>", "out2");
+    EXPECT_EQ(rules(again), rules(page));
 }
 
 TEST_F(Output, AddingRulesInForm5) {
@@ -379,9 +389,12 @@ TEST_F(Output, MissingEditorInputIsRefused) {
     add(page);  // both fields empty: the related tag is asked for first
     set_text(page, consts::FILTER_SIBLING_OF, "wim");
     add(page);
-    ASSERT_EQ(dialogs->messages.size(), 2u);
+    set_text(page, consts::FILTER_ENTRY, "   ");  // blanks alone are no tag
+    add(page);
+    ASSERT_EQ(dialogs->messages.size(), 3u);
     EXPECT_EQ(dialogs->messages[0].message, "Sibling must be set.");
     EXPECT_EQ(dialogs->messages[1].message, "Tag that we want to clear must be set.");
+    EXPECT_EQ(dialogs->messages[2].message, "Tag that we want to clear must be set.");
     for (const auto& m : dialogs->messages) {
         EXPECT_EQ(m.caption, "Data missing");
         EXPECT_TRUE(m.style & wxICON_WARNING);

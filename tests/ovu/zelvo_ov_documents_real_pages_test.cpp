@@ -181,6 +181,87 @@ TEST_F(RealPages, LoadLeavesOutAReceiveTableWithoutType) {
     EXPECT_NE(from_wx(dialogs->messages[0].message).find("rcv1"), std::string::npos);
 }
 
+// A global document that names the default output module, so a save asks nothing.
+const std::string GLOBAL = "[DEFAULT]\nsave_to_ext = \"out1\"\n";
+
+// A custom module whose table holds its own module_type: the text names the file once, the
+// file it was read from, and a save puts the module back into that file with its key as it was.
+// A key naming another file is told once at the load.
+TEST_F(RealPages, ACustomModuleHoldingItsOwnModuleTypeIsSavedIntoItsFile) {
+    struct Case {
+        std::string own_type;
+        bool told;
+    };
+    for (const Case& c : {Case{"custom", false}, Case{"other", true}}) {
+        SCOPED_TRACE(c.own_type);
+        dialogs->messages.clear();
+        load(archive("in_" + c.own_type + ".zip",
+                     {{"global.toml", GLOBAL},
+                      {"custom.toml", "[t]\nmodule_type = \"" + c.own_type + "\"\nx = 1\n"}}));
+        const std::string text = from_wx(editor(&page("t"))->GetText());
+        EXPECT_EQ(text.rfind("module_type = \"custom\"\n", 0), 0u) << text;
+        EXPECT_EQ(text.find("module_type", 1), std::string::npos) << text;
+        if (c.told) {
+            ASSERT_EQ(dialogs->messages.size(), 1u);
+            EXPECT_EQ(dialogs->messages[0].caption, "Module type kept");
+            EXPECT_TRUE(dialogs->messages[0].style & wxICON_WARNING);
+            EXPECT_NE(from_wx(dialogs->messages[0].message)
+                          .find("t (custom.toml): module_type = \"other\""),
+                      std::string::npos)
+                << from_wx(dialogs->messages[0].message);
+        } else {
+            EXPECT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+        }
+        dialogs->messages.clear();
+        const auto saved = dir / ("out_" + c.own_type + ".zip");
+        save(saved);
+        EXPECT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+        ASSERT_TRUE(std::filesystem::exists(saved));
+        const auto read = ca::read_archive(saved);
+        EXPECT_EQ(conf_names(read.documents),
+                  (std::vector<std::string>{"global", "downstream", "custom"}));
+        const icm::TOMLDocument* custom = doc(read.documents, "custom");
+        ASSERT_NE(custom, nullptr);
+        ASSERT_TRUE(custom->contains("t"));
+        const toml::Table& t = custom->at("t").as_table();
+        const std::vector<std::string> keys = t.keys();
+        ASSERT_GE(keys.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 2),
+                  (std::vector<std::string>{"module_type", "x"}));
+        EXPECT_EQ(t.at("module_type").as_string(), c.own_type);
+        EXPECT_EQ(t.at("x").as_integer(), 1);
+    }
+}
+
+// The text's line chooses the file: changed, the module moves and its own key takes the new
+// value with it, so file and key agree; taken out, the module cannot be saved.
+TEST_F(RealPages, TheTextsModuleTypeChoosesTheFileOfAModuleHoldingItsOwn) {
+    load(archive("in.zip", {{"global.toml", GLOBAL},
+                            {"custom.toml", "[t]\nx = 1\nmodule_type = \"other\"\n"}}));
+    wxStyledTextCtrl* text = editor(&page("t"));
+    const std::string shown = from_wx(text->GetText());
+    text->SetText(to_wx("module_type = \"third\"\n" + shown.substr(shown.find('\n') + 1)));
+    dialogs->messages.clear();
+    save(dir / "moved.zip");
+    EXPECT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+    ASSERT_TRUE(std::filesystem::exists(dir / "moved.zip"));
+    const auto read = ca::read_archive(dir / "moved.zip");
+    EXPECT_EQ(conf_names(read.documents),
+              (std::vector<std::string>{"global", "downstream", "third"}));
+    const toml::Table& t = doc(read.documents, "third")->at("t").as_table();
+    const std::vector<std::string> keys = t.keys();
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 2),
+              (std::vector<std::string>{"x", "module_type"}));
+    EXPECT_EQ(t.at("module_type").as_string(), "third");
+
+    text->SetText("x = 1\n");
+    save(dir / "refused.zip");
+    EXPECT_FALSE(std::filesystem::exists(dir / "refused.zip"));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(from_wx(dialogs->messages[0].message).find("module_type"), std::string::npos);
+}
+
 // The alive poll hears the service turn to the other form part way through a load (an old file
 // opened at a site of the other form). Every page is still made and filled for the form the
 // load began with, every value comes back, and the reported form takes over once the load is
