@@ -147,7 +147,7 @@ std::string tab_label(wxNotebook& book, const Base& page) {
 struct PageBuild::Quiet {
     explicit Quiet(ZelvoOv& ovu) : suppressed(ovu), form(ovu) {}
     ZelvoOv::PageEventsSuppressed suppressed;
-    ZelvoOv::FormHold form;  // every page of one build is made and filled for one form
+    ZelvoOv::FormHold form;  // the form in use holds while the pages are made
 };
 
 PageBuild::PageBuild(ZelvoOv& ovu, std::size_t modules)
