@@ -1,5 +1,6 @@
 #include "shared_ui/ui_methods.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dateevt.h>
@@ -307,6 +308,26 @@ void select_none(wxComboBox& combo) {
     combo.SetSelection(wxNOT_FOUND);
     // No text event: nothing was chosen.
     combo.ChangeValue(wxString());
+}
+
+namespace {
+
+// Runs after GTK has put the chosen item's text into the entry, and on every edit of the entry.
+void name_from_entry(GtkComboBox* combo, gpointer) {
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo));
+    const char* text =
+        entry != nullptr && GTK_IS_ENTRY(entry) ? gtk_entry_get_text(GTK_ENTRY(entry)) : nullptr;
+    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(combo)))
+        atk_object_set_name(accessible, text != nullptr ? text : "");
+}
+
+}  // namespace
+
+void name_after_shown_text(wxComboBox& combo) {
+    GtkWidget* widget = combo.GetHandle();
+    if (widget == nullptr || !GTK_IS_COMBO_BOX(widget)) return;
+    g_signal_connect(widget, "changed", G_CALLBACK(&name_from_entry), nullptr);
+    name_from_entry(GTK_COMBO_BOX(widget), nullptr);
 }
 
 void update_combobox(wxCommandEvent& event) {
