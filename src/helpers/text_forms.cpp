@@ -103,7 +103,9 @@ std::string float_repr(double value) {
 
 std::string bool_text(bool value) { return value ? "True" : "False"; }
 
-std::optional<std::int64_t> parse_int(std::string_view text) {
+namespace {
+
+std::optional<std::int64_t> read_int(std::string_view text, bool saturate) {
     text = strip(text);
     std::string clean;
     std::size_t pos = 0;
@@ -119,10 +121,22 @@ std::optional<std::int64_t> parse_int(std::string_view text) {
     }
     std::int64_t out = 0;
     const auto res = std::from_chars(clean.data(), clean.data() + clean.size(), out);
+    if (saturate && res.ec == std::errc::result_out_of_range) {
+        return clean[0] == '-' ? std::numeric_limits<std::int64_t>::min()
+                               : std::numeric_limits<std::int64_t>::max();
+    }
     if (res.ec != std::errc() || res.ptr != clean.data() + clean.size()) {
         return std::nullopt;
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_int(std::string_view text) { return read_int(text, false); }
+
+std::optional<std::int64_t> parse_int_saturated(std::string_view text) {
+    return read_int(text, true);
 }
 
 namespace {

@@ -22,6 +22,10 @@ std::string bool_text(bool value);
 // underscores between digits. Empty when the text is not such a number or does not fit.
 std::optional<std::int64_t> parse_int(std::string_view text);
 
+// The same, but a number of that form beyond the 64-bit range is read as the nearest bound, for
+// counts that only need to know a value is too large.
+std::optional<std::int64_t> parse_int_saturated(std::string_view text);
+
 // The float of a text: blanks around it, an optional sign, then digits with an optional point
 // and exponent (single underscores between digits allowed), or "inf"/"infinity"/"nan" in any
 // letter case. Empty when the text is not such a number.

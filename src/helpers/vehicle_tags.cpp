@@ -72,7 +72,8 @@ std::string title_of(std::string_view tag, const TagNames& names) {
 
 int count_of(std::string_view tag, const MultiTags& multi) {
     const std::string* text = lookup(multi, tag);
-    const auto count = text != nullptr ? text_forms::parse_int(*text) : std::nullopt;
+    // A whole number too long for 64 bits is still a whole number, and too large.
+    const auto count = text != nullptr ? text_forms::parse_int_saturated(*text) : std::nullopt;
     if (!count || *count < -1000000) {
         vorpel_helpers::log::get_logger().warning(
             "Tag " + std::string(tag) +

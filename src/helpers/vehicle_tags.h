@@ -34,7 +34,8 @@ std::string title_of(std::string_view tag, const TagNames& names = tag_names());
 inline constexpr int MAX_COUNT = 100;
 
 // The count of `tag` in `multi` as a whole number. A missing count or one that is not a whole
-// number is 0, one beyond MAX_COUNT is MAX_COUNT, either with a warning in the main log.
+// number is 0, one beyond MAX_COUNT (however many digits it has) is MAX_COUNT, either with a
+// warning in the main log.
 int count_of(std::string_view tag, const MultiTags& multi);
 
 // The titles of the vehicle list's columns, in column order: one per shown tag, or one per

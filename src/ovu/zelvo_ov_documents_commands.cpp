@@ -122,7 +122,8 @@ void ZelvoOv::on_new() {
         PageEventsSuppressed quiet(*this);
         module_pages::notebook(*this).DeleteAllPages();  // no deletions are recorded
     }
-    draw_modules();  // an empty graph
+    draw_modules();         // an empty graph
+    change_modules_page();  // no page: the Current module box shows nothing of the last one
 }
 
 void ZelvoOv::on_load() {

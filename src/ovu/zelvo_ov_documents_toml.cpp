@@ -369,7 +369,7 @@ bool ZelvoOv::apply_conf_set(helpers::conf_archive::ReadResult read) {
     failures.insert(failures.begin(), read.refused.begin(), read.refused.end());
     shared_ui::require_window<wxNotebook>(this, consts::NOTEBOOK_MAIN).SetSelection(1);
     draw_modules();
-    if (module_pages::notebook(*this).GetPageCount() > 0) change_modules_page();
+    change_modules_page();
     documents::report_load_failures(*this, failures);
     documents::report_kept_module_types(*this, kept_module_types(*this));
     return true;

@@ -120,9 +120,8 @@ void ZelvoOv::parse_xml(const std::optional<Element>& xml) {
             }
             failures = std::move(build.failures);
         }
-        populate_add_downstream_combo();
-        populate_remove_downstream_combo();
         draw_modules();
+        change_modules_page();  // the pages were made without their page events
     }
     set_boss_receive(book);
     book.Show();

@@ -116,6 +116,8 @@ wxStaticBoxSizer* current_module_box(ZelvoOv& ovu, wxWindow* pane) {
     for (auto level : consts::LOG_LEVELS) levels.push_back(to_wx(level));
     auto* level = ui::make_combo_box(pane, box, "Log level:", consts::MAIN_LOG_LEVEL,
                                      calls(ovu, &T::change_module_log_level), {.choices = levels});
+    // It describes the current page, so a reader must hear what it shows, nothing else.
+    ui::name_after_shown_text(*dynamic_cast<wxComboBox*>(ui::get_window(level)));
     auto* buttons = ui::make_button_row(
         box, {{"Delete", [&ovu] { command_targets().on_delete_module(ovu); }},
               {"Download log", [&ovu] { command_targets().on_download_log(ovu); }}});

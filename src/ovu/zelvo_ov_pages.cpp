@@ -257,7 +257,9 @@ void ZelvoOv::on_add_module(const std::string& name) {
             });
         add_module(registry.kind_of_display_name(chosen), module_name);
         draw_modules();
-        populate_add_downstream_combo();
+        // The first page becomes current while it is being made, before its level is there to
+        // be shown; the Current module box is filled once the page is whole.
+        change_modules_page();
     } catch (const std::exception& error) {
         report_error(*this, "Adding module failed", error);
     }

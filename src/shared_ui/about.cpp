@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "shared_ui/as_typed.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/strings.h"
 #include "vorpel_helpers/log.h"
@@ -116,7 +117,7 @@ void about(wxWindow* app, const std::string& name, const std::string& changelog_
             image.Scale(PICTURE_WIDTH, picture_height(image.GetWidth(), image.GetHeight()),
                         wxIMAGE_QUALITY_NORMAL);
         sizer->Add(new wxStaticBitmap(dlg, wxID_ANY, wxBitmap(picture)), centred);
-        sizer->Add(new wxStaticText(dlg, wxID_ANY, to_wx(about_text(name, version)),
+        sizer->Add(new wxStaticText(dlg, wxID_ANY, as_typed(to_wx(about_text(name, version))),
                                     wxDefaultPosition, wxDefaultSize, wxALIGN_CENTER),
                    centred);
 
@@ -129,7 +130,7 @@ void about(wxWindow* app, const std::string& name, const std::string& changelog_
         sizer->Add(new wxStaticLine(dlg), wxSizerFlags().Expand());
 
         for (const auto& [caption, address] : authors) {
-            sizer->Add(new wxStaticText(dlg, wxID_ANY, to_wx(caption)), centred);
+            sizer->Add(new wxStaticText(dlg, wxID_ANY, as_typed(to_wx(caption))), centred);
             auto* link = new wxHyperlinkCtrl(dlg, wxID_ANY, to_wx(address), to_wx(address),
                                              wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE);
             // Handled here and not passed on, so the toolkit opens nothing by itself.

@@ -1,5 +1,6 @@
 #include "shared_ui/ui_methods.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dateevt.h>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "helpers/validators.h"
+#include "shared_ui/as_typed.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/strings.h"
 #include "vorpel_helpers/log.h"
@@ -43,8 +45,9 @@ wxBoxSizer* caption_row(wxStaticBoxSizer* box, const wxString& name, std::string
     // Made without automatic resizing, which would measure the text once more right before
     // the initial size does (a large share of making a page); resizing is switched on again
     // for later label changes ("TCP Host:" to "HTTP Host:").
-    auto* caption = new wxStaticText(box->GetStaticBox(), wxID_ANY, name, wxDefaultPosition,
-                                     wxDefaultSize, wxST_NO_AUTORESIZE, caption_name(tag));
+    auto* caption =
+        new wxStaticText(box->GetStaticBox(), wxID_ANY, as_typed(name), wxDefaultPosition,
+                         wxDefaultSize, wxST_NO_AUTORESIZE, caption_name(tag));
     caption->SetWindowStyleFlag(caption->GetWindowStyleFlag() & ~wxST_NO_AUTORESIZE);
     row->Add(caption, sizer_flags_label);
     row->Add(control, control_flags);
@@ -161,7 +164,7 @@ wxBoxSizer* make_check_box(wxWindow* module, wxStaticBoxSizer* box, const wxStri
     check->SetValue(options.value);
     wxBoxSizer* row = nullptr;
     if (options.no_static_text) {
-        check->SetLabelText(name);  // an ampersand is shown, not taken as a mnemonic
+        check->SetLabel(as_typed(name));
         row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(check, sizer_flags_data_10);
     } else {
@@ -251,11 +254,11 @@ void init(std::string_view, std::string_view, std::string_view, std::string_view
 
 wxStaticBoxSizer* make_static_box(wxWindow* parent, const wxString& label, std::string_view name) {
     if (!name.empty()) {
-        auto* box = new wxStaticBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
-                                    to_wx(name));
+        auto* box = new wxStaticBox(parent, wxID_ANY, as_typed(label), wxDefaultPosition,
+                                    wxDefaultSize, 0, to_wx(name));
         return new wxStaticBoxSizer(box, wxVERTICAL);
     }
-    return new wxStaticBoxSizer(wxVERTICAL, parent, label);
+    return new wxStaticBoxSizer(wxVERTICAL, parent, as_typed(label));
 }
 
 void add_sizers(wxStaticBoxSizer* box, const std::vector<wxSizer*>& sizers) {
@@ -281,7 +284,7 @@ void append_group_box(wxSizer* parent, wxStaticBoxSizer* group_box) {
 wxBoxSizer* make_button_row(wxStaticBoxSizer* box, const std::vector<ButtonSpec>& buttons) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     for (const ButtonSpec& spec : buttons) {
-        auto* button = new wxButton(box->GetStaticBox(), wxID_ANY, spec.label);
+        auto* button = new wxButton(box->GetStaticBox(), wxID_ANY, as_typed(spec.label));
         row->Add(button, sizer_flags_data);
         button->Bind(wxEVT_BUTTON, [action = spec.action](wxCommandEvent&) { action(); });
     }
@@ -307,6 +310,26 @@ void select_none(wxComboBox& combo) {
     combo.ChangeValue(wxString());
 }
 
+namespace {
+
+// Runs after GTK has put the chosen item's text into the entry, and on every edit of the entry.
+void name_from_entry(GtkComboBox* combo, gpointer) {
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo));
+    const char* text =
+        entry != nullptr && GTK_IS_ENTRY(entry) ? gtk_entry_get_text(GTK_ENTRY(entry)) : nullptr;
+    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(combo)))
+        atk_object_set_name(accessible, text != nullptr ? text : "");
+}
+
+}  // namespace
+
+void name_after_shown_text(wxComboBox& combo) {
+    GtkWidget* widget = combo.GetHandle();
+    if (widget == nullptr || !GTK_IS_COMBO_BOX(widget)) return;
+    g_signal_connect(widget, "changed", G_CALLBACK(&name_from_entry), nullptr);
+    name_from_entry(GTK_COMBO_BOX(widget), nullptr);
+}
+
 void update_combobox(wxCommandEvent& event) {
     auto* combo = dynamic_cast<wxComboBox*>(event.GetEventObject());
     if (combo == nullptr) return;
@@ -321,7 +344,7 @@ void show_dialog(wxWindow* parent, const wxString& message, const wxString& capt
 std::vector<wxWindow*> make_grid(wxWindow* parent, wxSizer* sizer, const wxString& grid_name,
                                  const std::vector<std::pair<wxString, WindowKind>>& data,
                                  bool disabled) {
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, grid_name);
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, as_typed(grid_name));
     sizer->Add(box, wxSizerFlags(0).Expand());
     auto* grid = new wxGridSizer(static_cast<int>(data.size()), 2, 0, 20);
     box->Add(grid);
@@ -329,7 +352,7 @@ std::vector<wxWindow*> make_grid(wxWindow* parent, wxSizer* sizer, const wxStrin
     name_part.Replace(" ", "_");
     std::vector<wxWindow*> windows;
     for (const auto& [caption, kind] : data) {
-        grid->Add(new wxStaticText(parent, wxID_ANY, caption));
+        grid->Add(new wxStaticText(parent, wxID_ANY, as_typed(caption)));
         const wxString first_word = caption.BeforeFirst(' ').Lower();
         wxWindow* window = kind(parent, name_part + "_" + first_word);
         windows.push_back(window);

@@ -182,6 +182,11 @@ void add_menu_item(wxWindow* parent, wxMenu* file_menu, const wxString& name, Ha
 // text, so the item chosen before would go on showing.
 void select_none(wxComboBox& combo);
 
+// Makes the combo box's accessible name (what a screen reader says of it) the text it shows,
+// from now on. GTK names a combo box after its chosen item but keeps that name once no item is
+// chosen, so a reader would go on hearing a value that is no longer shown.
+void name_after_shown_text(wxComboBox& combo);
+
 // Enter handler of editable combo boxes: adds the typed text as a new item when no item has
 // exactly that text.
 void update_combobox(wxCommandEvent& event);

@@ -19,6 +19,7 @@
 #include "helpers/update_install.h"
 #include "helpers/update_version.h"
 #include "shared_ui/about.h"
+#include "shared_ui/as_typed.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/strings.h"
 #include "vorpel_helpers/log.h"
@@ -100,7 +101,7 @@ DialogHandle make_update_dialog(const std::string& message, const std::string& c
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const wxSizerFlags border = wxSizerFlags().Border(wxALL, 5);
-    sizer->Add(new wxStaticText(dialog.get(), wxID_ANY, to_wx(message)), border);
+    sizer->Add(new wxStaticText(dialog.get(), wxID_ANY, as_typed(to_wx(message))), border);
     auto* link =
         new wxHyperlinkCtrl(dialog.get(), wxID_ANY, "changelog", to_wx(changelog_url),
                             wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE, "changelog");

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "helpers/consts.h"
+#include "shared_ui/as_typed.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
@@ -313,7 +314,7 @@ void change_label(const std::string& label, std::optional<int> index,
     // A slot built without its placeholder has no label; there is nothing to write then.
     if (auto* text = dynamic_cast<wxStaticText*>(find(label))) {
         const wxString shown = to_wx(label_text(index, offset.value_or("")));
-        text->SetLabelText(shown);
+        text->SetLabel(shared_ui::as_typed(shown));
         text->Show(!shown.empty());
     }
 }

@@ -79,6 +79,24 @@ TEST(TextForms, ParseInt) {
     }
 }
 
+// Only a number of the integer form that does not fit is read as a bound.
+TEST(TextForms, ParseIntSaturated) {
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> value;
+    } cases[] = {
+        {"42", 42},
+        {"9223372036854775808", std::numeric_limits<std::int64_t>::max()},
+        {" +1_000_000_000_000_000_000_000 ", std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775809", std::numeric_limits<std::int64_t>::min()},
+        {"1e30", std::nullopt},
+        {"12345678901234567890x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tf::parse_int_saturated(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(TextForms, ParseFloat) {
     const struct {
         const char* text;

@@ -97,18 +97,43 @@ TEST(VehicleTagsTest, ShownTagsCountsAndTitles) {
 }
 
 // A hand-edited or damaged count beyond what the column chooser offers would make a column per
-// value, each inserted into the list one by one; it is read as the chooser's maximum instead.
+// value, each inserted into the list one by one; it is read as the chooser's maximum instead,
+// however many digits it has. A text that is no whole number shows no columns.
 TEST(VehicleTagsTest, CountBeyondTheChoosersRangeIsReadAsItsMaximumWithOneWarning) {
-    for (const char* huge : {"101", "1000000", "99999999999"}) {
-        SCOPED_TRACE(huge);
+    const struct {
+        const char* text;
+        int count;
+        const char* warning;  // a text the one warning holds, or none
+    } cases[] = {
+        {"100", 100, nullptr},
+        {"101", vt::MAX_COUNT, "the count 101 in the Multi section"},
+        {"1000000", vt::MAX_COUNT, "the count 1000000 in"},
+        {"99999999999", vt::MAX_COUNT, "the count 99999999999 in"},
+        {"12345678901234567890", vt::MAX_COUNT, "the count 12345678901234567890 in"},
+        {"123456789012345678901234567890", vt::MAX_COUNT,
+         "the count 123456789012345678901234567890 in"},
+        {" 1_000_000_000_000_000_000_000 ", vt::MAX_COUNT, "1_000_000_000_000_000_000_000"},
+        {"-5", -5, nullptr},
+        {"-12345678901234567890", 0, "has no valid count"},
+        {"abc", 0, "has no valid count"},
+        {"1e3", 0, "has no valid count"},
+        {"", 0, "has no valid count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         ovu_test::LogCapture log;
-        const vt::MultiTags multi{{"wim-acws", huge}, {"wim-ads", "100"}};
-        EXPECT_EQ(vt::count_of("wim-acws", multi), vt::MAX_COUNT);
+        const vt::MultiTags multi{{"wim-acws", c.text}, {"wim-ads", "100"}};
+        EXPECT_EQ(vt::count_of("wim-acws", multi), c.count);
         EXPECT_EQ(vt::count_of("wim-ads", multi), 100);
         const auto warnings = log.messages(vorpel_helpers::log::WARNING);
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find("wim-acws"), std::string::npos) << warnings[0];
-        EXPECT_NE(warnings[0].find(huge), std::string::npos) << warnings[0];
+        EXPECT_TRUE(warnings[0].starts_with("Tag wim-acws ")) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        if (c.count != vt::MAX_COUNT) continue;
 
         const auto titles = vt::column_titles(vt::default_all_tags(), multi);
         EXPECT_EQ(titles.size(), 25u - 8u - 7u + 2u * vt::MAX_COUNT);

@@ -2,13 +2,16 @@
 // clearing and module labels.
 #include "ovu/modules_support.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
 
 #include "main_window_fixture.h"
 #include "modules/base_test_page.h"
+#include "shared_ui/find_window.h"
 #include "shared_ui/tab_labels.h"
+#include "support/shown_text.h"
 
 namespace {
 
@@ -36,6 +39,16 @@ class ModulesSupportTest : public MainWindowFixture {
                                         consts::TAB_GREEN);
         return page;
     }
+    // The New box's "Add", pressed as the user does.
+    void press_add() {
+        auto& pane = named<wxWindow>(consts::PANE_CONF_TOP_LEFT);
+        auto* add = dynamic_cast<wxButton*>(shared_ui::find_window_by_label(&pane, "Add"));
+        ASSERT_NE(add, nullptr);
+        wxCommandEvent pressed(wxEVT_BUTTON, add->GetId());
+        pressed.SetEventObject(add);
+        add->GetEventHandler()->ProcessEvent(pressed);
+        pump_events(5);
+    }
     void pick_level(int index) {
         auto& combo = named<wxComboBox>(consts::MAIN_LOG_LEVEL);
         combo.SetSelection(index);
@@ -59,13 +72,20 @@ TEST_F(ModulesSupportTest, PickedLevelGoesToTheCurrentPage) {
     EXPECT_EQ(first->i_log_level, 20);
 }
 
-// What "Log level:" shows as pages become current through the notebook, and once the last page
-// is deleted: a level outside the five items shows no text, not the previous page's.
+// What "Log level:" shows, and what a screen reader hears of it, as pages become current
+// through the notebook, once the last page is deleted, for the first page the New box adds and
+// after Menu > New: a level outside the five items shows no text, not the previous page's.
 TEST_F(ModulesSupportTest, TheLevelComboShowsTheCurrentPagesLevel) {
     open();
     window->Show();
     pump_events(10);
     auto& combo = named<wxComboBox>(consts::MAIN_LOG_LEVEL);
+    const auto expect_shown = [&](const std::string& shown) {
+        EXPECT_EQ(combo.GetValue().ToStdString(), shown);
+        EXPECT_EQ(ovu_test::shown_text(combo).ToStdString(), shown);
+        EXPECT_EQ(ovu_test::accessible_name(combo), shown);
+        EXPECT_EQ(combo.GetSelection(), shown.empty() ? wxNOT_FOUND : combo.FindString(shown));
+    };
     const int levels[] = {30, 60, 0, 20};
     for (int level : levels)
         add_page("rcv_" + std::to_string(level), "L" + std::to_string(level))->i_log_level = level;
@@ -75,11 +95,10 @@ TEST_F(ModulesSupportTest, TheLevelComboShowsTheCurrentPagesLevel) {
     };
     const Step steps[] = {{1, ""}, {0, "warning"}, {1, ""}, {3, "info"}, {2, ""}, {0, "warning"}};
     for (const auto& step : steps) {
+        SCOPED_TRACE(levels[step.page]);
         modules().SetSelection(static_cast<std::size_t>(step.page));
         pump_events(5);
-        EXPECT_EQ(combo.GetValue().ToStdString(), step.shown) << "level " << levels[step.page];
-        EXPECT_EQ(combo.GetSelection(),
-                  std::string(step.shown).empty() ? wxNOT_FOUND : combo.FindString(step.shown));
+        expect_shown(step.shown);
     }
     // Deleting every page, the one of level 30 last.
     while (modules().GetPageCount() > 1) {
@@ -92,8 +111,26 @@ TEST_F(ModulesSupportTest, TheLevelComboShowsTheCurrentPagesLevel) {
     window->on_delete_module();
     pump_events(5);
     ASSERT_EQ(modules().GetPageCount(), 0u);
-    EXPECT_EQ(combo.GetValue().ToStdString(), "");
-    EXPECT_EQ(combo.GetSelection(), wxNOT_FOUND);
+    expect_shown("");
+
+    // A page of the New box has level 20, shown the moment it is added; Menu > New clears it.
+    {
+        SCOPED_TRACE("New box");
+        press_add();
+        ASSERT_EQ(modules().GetPageCount(), 1u);
+        expect_shown("info");
+    }
+    add_page("rcv_30", "L30")->i_log_level = 30;
+    modules().SetSelection(1);
+    pump_events(5);
+    expect_shown("warning");
+    {
+        SCOPED_TRACE("Menu > New");
+        select("New");
+        pump_events(5);
+        ASSERT_EQ(modules().GetPageCount(), 0u);
+        expect_shown("");
+    }
 }
 
 TEST_F(ModulesSupportTest, ResetLogLevelsTogglesTheLevelCombo) {

@@ -14,6 +14,7 @@
 
 #include "shared_ui/find_window.h"
 #include "support/gui_test.h"
+#include "support/shown_text.h"
 
 namespace ui = shared_ui::ui_methods;
 using shared_ui::find_window_by_name;
@@ -175,7 +176,7 @@ TEST_F(UiMethods, CheckBoxRows) {
                                        {.no_static_text = true, .value = true});
     ASSERT_EQ(bare->GetItemCount(), 1u);
     auto* check = static_cast<wxCheckBox*>(bare->GetItem(size_t{0})->GetWindow());
-    EXPECT_EQ(check->GetLabelText(), "Show & tell");
+    EXPECT_EQ(ovu_test::shown_text(*check), "Show & tell");
     EXPECT_TRUE(check->GetValue());
     EXPECT_EQ(find_window_by_name(page, "label_bare"), nullptr);
     auto* unticked =
@@ -264,6 +265,44 @@ TEST_F(UiMethods, ButtonRowsCallTheirFunctionsWithoutTheEvent) {
     EXPECT_EQ(plain_calls, 1);
     EXPECT_EQ(received, std::vector<int>({4, 7}));
     EXPECT_EQ(ui::make_button_row(box, {})->GetItemCount(), 0u);
+}
+
+// Captions may come from files or the user (a camera type, a tag group): GTK shows each as it
+// is, with no "&" taken for a mnemonic.
+TEST_F(UiMethods, EveryBuiltLabelShowsItsTextAsTyped) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    page->SetSizer(sizer);
+    auto text = [](wxWindow* parent, const wxString& name) -> wxWindow* {
+        return new wxTextCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, name);
+    };
+    for (const wxString typed : {"R&D", "&&", "a&cur=0", "Plain"}) {
+        SCOPED_TRACE(typed.ToStdString());
+        wxStaticBoxSizer* group = ui::make_static_box(page, typed, "named");
+        wxStaticBoxSizer* unnamed = ui::make_static_box(page, typed);
+        wxSizer* caption_row = ui::make_text_ctrl(page, group, typed, "t");
+        wxSizer* check_row =
+            ui::make_check_box(page, group, typed, "c", {}, {.no_static_text = true});
+        wxSizer* buttons = ui::make_button_row(group, {{typed, [] {}}});
+        ui::make_grid(page, sizer, typed, {{typed, text}});
+        auto* grid = static_cast<wxStaticBoxSizer*>(
+            sizer->GetItem(sizer->GetItemCount() - 1)->GetSizer());  // the grid's box
+        const wxWindow* shown[] = {
+            group->GetStaticBox(),
+            unnamed->GetStaticBox(),
+            caption_row->GetItem(size_t{0})->GetWindow(),
+            check_row->GetItem(size_t{0})->GetWindow(),
+            buttons->GetItem(size_t{0})->GetWindow(),
+            grid->GetStaticBox(),
+            grid->GetItem(size_t{0})->GetSizer()->GetItem(size_t{0})->GetWindow(),
+        };
+        for (const wxWindow* window : shown)
+            EXPECT_EQ(ovu_test::shown_text(*window), typed)
+                << window->GetClassInfo()->GetClassName();
+        ui::add_sizers(group, {caption_row, check_row, buttons});
+        sizer->Add(group);
+        sizer->Add(unnamed);
+    }
 }
 
 TEST_F(UiMethods, MenuItems) {

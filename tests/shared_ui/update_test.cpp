@@ -11,9 +11,11 @@
 #include <deque>
 
 #include "fakes/update_server.h"
+#include "helpers/update_http.h"
 #include "helpers/update_install.h"
 #include "shared_ui/find_window.h"
 #include "support/gui_test.h"
+#include "support/shown_text.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -40,7 +42,8 @@ class ScriptedUi : public shared_ui::update::Ui {
     int show_modal(wxDialog& dialog) override {
         Shown s{dialog.GetName(), dialog.GetTitle(), {}, {}};
         for (wxWindow* child : dialog.GetChildren()) {
-            if (auto* text = dynamic_cast<wxStaticText*>(child)) s.text = text->GetLabel();
+            if (auto* text = dynamic_cast<wxStaticText*>(child))
+                s.text = ovu_test::shown_text(*text);
         }
         if (auto* link = shared_ui::find_typed<wxHyperlinkCtrl>(&dialog, "changelog"))
             s.link_url = link->GetURL();
@@ -108,10 +111,11 @@ class UpdateTest : public ::testing::Test {
         shared_ui::update::set_ui(nullptr);
     }
 
-    // The server offers `ver` with a good installer, digest and signature.
-    void offer(const std::string& ver, const std::string& installer = INSTALLER) {
+    // The server offers `ver` on `channel` with a good installer, digest and signature.
+    void offer(const std::string& ver, const std::string& installer = INSTALLER,
+               const std::string& channel = "stable") {
         server.set_check(
-            "stable", {200, ovu_test::update_ini(ver, server.installer_loc(), md5_of(installer))});
+            channel, {200, ovu_test::update_ini(ver, server.installer_loc(), md5_of(installer))});
         server.set_installer(installer);
         server.set_signature(signer.sign(installer));
     }
@@ -327,13 +331,19 @@ TEST_F(UpdateTest, NothingToOfferEndsQuietly) {
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
+// The question shows the channel as the user typed it: "&" is no mnemonic there.
 TEST_F(UpdateTest, OlderVersionOffersARollbackOnTheChannel) {
-    offer("2.0.0");
-    EXPECT_FALSE(check("2.1.0"));
-    ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_EQ(ui->shown[0].text,
-              "You are using version 2.1.0 while 2.0.0 is the latest on chosen update channel "
-              "(stable). Do you wish to rollback?");
+    for (const std::string channel : {"stable", "a&cur=0", "&&", "R&D & more"}) {
+        SCOPED_TRACE(channel);
+        offer("2.0.0", INSTALLER, channel);
+        ui->shown.clear();
+        EXPECT_FALSE(check("2.1.0", helpers::update_http::encode_query_value(channel)));
+        ASSERT_EQ(ui->shown.size(), 1u);
+        EXPECT_EQ(ui->shown[0].text,
+                  "You are using version 2.1.0 while 2.0.0 is the latest on chosen update channel "
+                  "(" +
+                      channel + "). Do you wish to rollback?");
+    }
 }
 
 TEST_F(UpdateTest, FailuresEndInOneMessageAndFalse) {
