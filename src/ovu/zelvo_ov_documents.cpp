@@ -17,6 +17,7 @@
 #include "ovu/config_documents.h"
 #include "ovu/module_pages.h"
 #include "ovu/zelvo_ov.h"
+#include "shared_ui/as_typed.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
@@ -189,7 +190,7 @@ void PageBuild::make(const std::string& module_name, const std::function<void()>
     const auto now = std::chrono::steady_clock::now();
     if (done_ < modules_ && now - shown_ < PROGRESS_EVERY) return;
     shown_ = now;
-    progress_->Update(static_cast<int>(done_), to_wx(module_name));
+    progress_->Update(static_cast<int>(done_), shared_ui::as_typed(to_wx(module_name)));
 }
 
 void report_load_failures(ZelvoOv& ovu,

@@ -1,10 +1,13 @@
 // The XML configuration: written from the pages and read back into them.
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/progdlg.h>
+#include <wx/stattext.h>
 
 #include "documents_fixture.h"
 #include "modules/aggregation.h"
 #include "ovu/zelvo_ov_documents.h"
+#include "support/shown_text.h"
 
 namespace documents_test {
 
@@ -201,6 +204,30 @@ TEST_F(XmlDocument, RoundTripKeepsPagesLabelsKindsLanesAndLinks) {
     EXPECT_EQ(from_wx(aggr.boss_box().GetValue()), "Lane A");
     EXPECT_EQ(modules[3].get("type"), "ocli");
     EXPECT_EQ(modules[4].get("type"), "out");
+}
+
+// The progress window of a large configuration names each module as it is read, "&" and all.
+TEST_F(XmlDocument, TheProgressWindowShowsModuleNamesAsTyped) {
+    std::string modules;
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = i == 0 ? "a&amp;b" : "m" + std::to_string(i);
+        modules += "<module type=\"cus\"><name>" + name + "</name></module>";
+    }
+    std::vector<wxString> shown;
+    for (auto& [kind, page_class] : window->registry.module_map) {
+        if (kind != "cus") continue;
+        page_class.factory = [&, made = page_class.factory](wxWindow* book,
+                                                            const std::string& name) {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (dynamic_cast<wxProgressDialog*>(top) != nullptr)
+                    for (wxWindow* child : top->GetChildren())
+                        if (dynamic_cast<wxStaticText*>(child) != nullptr)
+                            shown.push_back(ovu_test::shown_text(*child));
+            return made(book, name);
+        };
+    }
+    window->parse_xml(parse("<conf><modules>" + modules + "</modules></conf>"));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), wxString("a&b")), shown.end());
 }
 
 }  // namespace documents_test
