@@ -442,6 +442,18 @@ class ServicePages : public RealPages {
         for (Base* made : pages()) EXPECT_EQ(made->form(), form) << from_wx(made->GetName());
     }
 
+    // A download from the fake, whose reply is of `reply_form`, while the poll reports
+    // `alive_form`.
+    void download_across(int alive_form, int reply_form) {
+        poll_until_form(alive_form);
+        dialogs->messages.clear();
+        window->on_download();
+        ASSERT_FALSE(dialogs->messages.empty());
+        EXPECT_EQ(dialogs->messages.back().message, "Download complete!");
+        expect_pages_of(reply_form);
+        EXPECT_TRUE(until([&] { return config::zelvo_i_version.load() == alive_form; }));
+    }
+
     ovu_test::FakeService fake;
     std::shared_ptr<ovu::SharedState> shared;
 };
@@ -449,31 +461,15 @@ class ServicePages : public RealPages {
 // The reply, not the form the alive poll reports, decides how the pages are made; the form in
 // use stays as the poll set it. Both ways: a form-5 reply from a service whose alive reply names
 // version 4.1, and a form-4 reply from one whose alive reply speaks form 5.
-TEST_F(ServicePages, ADownloadMakesThePagesForTheFormOfItsReply) {
-    struct Case {
-        int alive_form;
-        int reply_form;
-    };
-    for (const Case c : {Case{4, 5}, Case{5, 4}}) {
-        SCOPED_TRACE("reply of form " + std::to_string(c.reply_form));
-        fake.set_form(c.reply_form);
-        if (c.reply_form == 5)
-            fake.set_version("4.1");
-        else
-            fake.set_alive_form(5);
-        poll_until_form(c.alive_form);
-        dialogs->messages.clear();
-        window->on_download();
-        ASSERT_FALSE(dialogs->messages.empty());
-        EXPECT_EQ(dialogs->messages.back().message, "Download complete!");
-        expect_pages_of(c.reply_form);
-        EXPECT_TRUE(until([&] { return config::zelvo_i_version.load() == c.alive_form; }));
-        shared->request_stop();
-        helpers::thread_registry::registry().join_all(std::chrono::seconds(5));
-        shared->stop_threads = false;
-        fake.set_version("5.3");
-        fake.set_alive_form(std::nullopt);
-    }
+TEST_F(ServicePages, AFormFiveReplyGivesFormFivePagesWhileThePollSaysFour) {
+    fake.set_version("4.1");
+    download_across(4, 5);
+}
+
+TEST_F(ServicePages, AFormFourReplyGivesFormFourPagesWhileThePollSaysFive) {
+    fake.set_form(4);
+    fake.set_alive_form(5);
+    download_across(5, 4);
 }
 
 // A file of the other form loaded at a site, then Download at once, before the alive poll
