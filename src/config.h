@@ -1,8 +1,8 @@
 #pragma once
-// What the client knows about the service it edits or is connected to. The alive poll writes
-// these from its worker thread while the GUI thread reads them, so the version is an atomic and
-// the texts are read and written as whole copies under a lock. The facts are not updated
-// together: a reader may see a new site name beside an older device id.
+// What the client knows about the service it edits or is connected to. The GUI thread sets
+// them when it applies what the alive poll handed over, and commands read them there. The
+// version is an atomic and the texts are whole copies under a lock all the same: cheap, and a
+// read from any other thread is never torn.
 #include <atomic>
 #include <optional>
 #include <string>

@@ -13,20 +13,18 @@ using tcp_client::ErrorKind;
 
 log::Logger& alive_log() { return log::get_logger(consts::LOG_ALIVE); }
 
-// The service's site facts go to config before the window hears of them. The form does not:
-// pages are made and written for it, so only the window sets it, on its own thread and between
-// commands (Cycle::form).
-Cycle record_reply(const communication::AliveReply& reply, const PollParams& params,
-                   const std::string& ip) {
+// What the reply says, for the window to apply on its own thread: commands read the form and
+// the site facts there while they build a document, so this thread changes neither.
+Cycle read_reply(const communication::AliveReply& reply, const PollParams& params,
+                 const std::string& ip) {
     Cycle cycle;
     cycle.parsed = true;
     cycle.form = reply.form;
-    if (reply.form != 4) {
-        config::set_site_name(reply.site.value_or("generic"));
-        config::set_device_id(reply.device_id.value_or("undefined"));
-        config::set_site_ip(ip);
-    }
-    cycle.title = title_for(params.app_title, reply.form, config::site_name(), ip);
+    if (reply.form != 4)
+        cycle.site =
+            SiteFacts{reply.site.value_or("generic"), reply.device_id.value_or("undefined"), ip};
+    cycle.title =
+        title_for(params.app_title, reply.form, cycle.site ? cycle.site->site_name : "", ip);
     return cycle;
 }
 
@@ -39,7 +37,7 @@ Cycle contact(const PollParams& params) {
     const std::string data = client.receive(consts::BUFFER_SIZE, params.timeout);
     alive_log().debug("Data received from I: " + communication::to_valid_utf8(data) + ".");
     const communication::AliveReply reply = communication::read_alive_reply(data);
-    Cycle cycle = record_reply(reply, params, endpoint.ip);
+    Cycle cycle = read_reply(reply, params, endpoint.ip);
     cycle.alive = reply.ok();
     if (!cycle.alive)
         alive_log().warning("Server responded with \"" + communication::cut_text(reply.status) +
@@ -48,6 +46,13 @@ Cycle contact(const PollParams& params) {
 }
 
 }  // namespace
+
+void record_site(const Cycle& cycle) {
+    if (!cycle.site) return;
+    config::set_site_name(cycle.site->site_name);
+    config::set_device_id(cycle.site->device_id);
+    config::set_site_ip(cycle.site->ip);
+}
 
 std::string title_for(const std::string& app_title, int form, const std::string& site,
                       const std::string& ip) {

@@ -1,7 +1,8 @@
 #pragma once
-// The alive poll's loop, without windows: every cycle asks the service whether it answers,
-// records the site facts in `config`, and hands what the window must show and apply (the
-// configuration form among it) to the caller's `on_cycle`, which moves it to the GUI thread.
+// The alive poll's loop, without windows: every cycle asks the service whether it answers and
+// hands what the window must show and apply (the configuration form and the site facts among
+// it) to the caller's `on_cycle`, which moves it to the GUI thread. The poll itself writes no
+// setting: commands read them on the GUI thread.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,11 +14,20 @@
 
 namespace helpers::i_alive {
 
+// What a reply tells of the service's site, for config.
+struct SiteFacts {
+    std::string site_name;
+    std::string device_id;
+    std::string ip;  // the address that answered
+};
+
 // What one cycle that reached the service tells the window.
 struct Cycle {
     bool parsed = false;  // a reply was read: form and title are known
     int form = 4;         // the configuration form the service speaks
     std::string title;    // the window title for this form
+    // Absent for form 4, whose reply does not change what config holds.
+    std::optional<SiteFacts> site;
     bool alive = false;
 };
 
@@ -45,6 +55,9 @@ struct PollParams {
 
 // The body of the poll thread: cycles until keep_going() says no.
 void i_alive(const PollParams& params);
+
+// Puts a cycle's site facts into config; the window calls it on the GUI thread.
+void record_site(const Cycle& cycle);
 
 // The window title for a reply: the program's title alone for form 4, else with the site.
 std::string title_for(const std::string& app_title, int form, const std::string& site,

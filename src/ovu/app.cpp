@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "helpers/cmdline.h"
 #include "helpers/conf.h"
@@ -150,7 +152,9 @@ void run_with_wait_window(const std::function<void()>& request) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     wait.reset();
-    if (outcome->error) std::rethrow_exception(outcome->error);
+    // Taken out of the shared outcome, so the worker never frees the exception read here.
+    if (std::exception_ptr error = std::exchange(outcome->error, nullptr))
+        std::rethrow_exception(error);
 }
 
 StartupSteps default_startup_steps() {

@@ -47,11 +47,12 @@ log::Logger& link_log() {
     return alive.handlers().empty() ? log::get_logger() : alive;
 }
 
-// What the window shows of one poll cycle, on the GUI thread, in the cycle's order: title, form
-// and button (the form waits while a command runs), then set_i_alive (sound and toggle, flag,
-// LED).
+// What the window shows of one poll cycle, on the GUI thread, in the cycle's order: site facts,
+// title, form and button (the form waits while a command runs), then set_i_alive (sound and
+// toggle, flag, LED). A command reads the site facts once as it starts, so they change at once.
 void apply_cycle(ZelvoOv& ovu, const helpers::i_alive::Cycle& cycle) {
     if (cycle.parsed) {
+        helpers::i_alive::record_site(cycle);
         ovu.SetTitle(to_wx(cycle.title));
         wxWindow* button = shared_ui::find_window_by_label(&ovu, MAKE_CUSTOM);
         if (button == nullptr) {

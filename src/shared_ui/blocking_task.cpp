@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "helpers/thread_registry.h"
 
@@ -47,8 +48,11 @@ void run(const std::string& name, const wxString& message,
         } catch (...) {
             error = std::current_exception();
         }
+        // The error is handed over, not shared: the waiting thread alone holds it from here on,
+        // so the exception is freed on the thread that reads it (the standard library counts
+        // its references where a thread checker cannot see them).
         std::lock_guard lock(outcome->mutex);
-        outcome->error = error;
+        outcome->error = std::move(error);
         outcome->done = true;
         outcome->ended.notify_all();
     });
@@ -77,7 +81,7 @@ void run(const std::string& name, const wxString& message,
     std::exception_ptr error;
     {
         std::lock_guard lock(outcome->mutex);
-        error = outcome->error;
+        error = std::exchange(outcome->error, nullptr);
     }
     if (error) std::rethrow_exception(error);
 }

@@ -109,7 +109,7 @@ class Poll : public ::testing::Test {
     std::thread thread;
 };
 
-TEST_F(Poll, FormFiveReplySetsSiteFactsAndTitleAndHandsTheFormOver) {
+TEST_F(Poll, FormFiveReplyHandsSiteFactsTitleAndFormOver) {
     fake.set_version("5.3");
     config::zelvo_i_version = 4;
     start(1);
@@ -119,9 +119,14 @@ TEST_F(Poll, FormFiveReplySetsSiteFactsAndTitleAndHandsTheFormOver) {
     EXPECT_TRUE(cycles[0].alive);
     EXPECT_EQ(cycles[0].form, 5);
     EXPECT_EQ(cycles[0].title, "ZeLVO-OV 1.0 connected to site S1 at 127.0.0.1 running ZeLVO-I v5");
-    // The form goes to the window with the cycle, never straight from this thread: pages are
-    // made and written for it.
+    // The form and the site facts go to the window with the cycle, never straight from this
+    // thread: commands read them on the GUI thread while they build a document.
     EXPECT_EQ(config::zelvo_i_version, 4);
+    EXPECT_EQ(config::site_name(), "generic");
+    EXPECT_EQ(config::device_id(), "undefined");
+    EXPECT_EQ(config::site_ip(), std::nullopt);
+    ASSERT_TRUE(cycles[0].site);
+    record_site(cycles[0]);
     EXPECT_EQ(config::site_name(), "S1");
     EXPECT_EQ(config::device_id(), "D1");
     EXPECT_EQ(config::site_ip(), "127.0.0.1");
@@ -140,8 +145,13 @@ TEST_F(Poll, FormFourKeepsTheSiteFacts) {
     ASSERT_EQ(cycles.size(), 1u);
     EXPECT_EQ(cycles[0].form, 4);
     EXPECT_EQ(cycles[0].title, "ZeLVO-OV 1.0");
-    EXPECT_EQ(config::site_name(), "generic");
-    EXPECT_EQ(config::site_ip(), std::nullopt);
+    // What an earlier form-5 reply recorded stays.
+    config::set_site_name("north");
+    config::set_site_ip("10.0.0.7");
+    record_site(cycles[0]);
+    EXPECT_EQ(config::site_name(), "north");
+    EXPECT_EQ(config::device_id(), "undefined");
+    EXPECT_EQ(config::site_ip(), "10.0.0.7");
 }
 
 TEST_F(Poll, FailedCyclesTable) {

@@ -129,11 +129,25 @@ TEST_F(ServiceLinkTest, PollDrivesLedTitleButtonToggleAndSound) {
     EXPECT_TRUE(toggle().IsEnabled());
     EXPECT_EQ(sounds, 1);
     EXPECT_EQ(config::zelvo_i_version, 5);
+    // The site facts come with the title, and a document built now carries them.
+    EXPECT_EQ(config::site_ip(), "127.0.0.1");
+    const auto downstream_global = [&] {
+        for (const auto& [name, doc] : window->create_toml())
+            if (name == "downstream") return doc.at("GLOBAL").as_table();
+        return vorpel_helpers::toml::Table{};
+    };
+    EXPECT_EQ(downstream_global().at("site_name").as_string(), "S1");
+    EXPECT_EQ(downstream_global().at("device_id").as_string(), "D1");
+    fake.set_site("North");
+    ASSERT_TRUE(until([&] { return window->GetTitle().Contains("site North"); }));
+    EXPECT_EQ(config::site_name(), "North");
+    EXPECT_EQ(downstream_global().at("site_name").as_string(), "North");
 
-    // The service turns to form 4: title alone, no custom pages.
+    // The service turns to form 4: title alone, no custom pages, the site facts stay.
     fake.set_form(4);
     EXPECT_TRUE(until([&] { return config::zelvo_i_version == 4 && !make_custom()->IsEnabled(); }));
     EXPECT_EQ(window->GetTitle(), consts::APP_WINDOW_TITLE());
+    EXPECT_EQ(config::site_name(), "North");
 
     // A failure status: red, "Disconnected"; the answer again plays the sound once more.
     fake.set_status("i_alive", {"ERROR", std::nullopt}, 1);
