@@ -222,7 +222,7 @@ TEST_F(MonitoringTest, BrokenStreamPartsAreDroppedAndMonitoringGoesOn) {
     EXPECT_GE(logged("A vehicle without wim-ts or wim-lane was skipped."), 0);
     EXPECT_GE(logged("The vehicle document has no site/name"), 0);
     int parse_errors = 0;
-    for (const auto& record : capture->records)
+    for (const auto& record : capture->records())
         parse_errors += record.message.starts_with("An error has occurred while parsing vehicle");
     EXPECT_EQ(parse_errors, 3);  // the leftover end marker, the bytes not UTF-8, the bad XML
     EXPECT_TRUE(toggle().GetValue());
@@ -266,7 +266,7 @@ TEST_F(MonitoringTest, FiveRefusalsEndInTimeout) {
     click_toggle(true);
     ASSERT_TRUE(until([&] { return logged("stopped. Timeout reached.") >= 0; }));
     int refusals = 0;
-    for (const auto& record : capture->records)
+    for (const auto& record : capture->records())
         refusals += record.message.find("actively refused connection.") != std::string::npos;
     EXPECT_EQ(refusals, 5);
     EXPECT_FALSE(fs::exists(cached(TS1, "1", "p00")));
