@@ -100,20 +100,6 @@ class DocumentQueue {
 
 std::string id_text(std::uint64_t id) { return id == 0 ? "None" : std::to_string(id); }
 
-log::Logger& monitor_logger(const std::string& host) {
-    static std::mutex setting_up;
-    const std::string name = monitor_logger_name(host);
-    std::lock_guard lock(setting_up);
-    log::Logger& logger = log::get_logger(name);
-    if (logger.handlers().empty()) {
-        log::InitOptions options;
-        options.no_date = true;
-        options.exist_ok = true;
-        log::init_logger(name, options);
-    }
-    return log::get_logger(name);
-}
-
 // ------------------------------------------------------------------ widgets
 
 void enable_options_menu(wxWindow& frame, bool on) {
@@ -340,6 +326,20 @@ std::string monitor_logger_name(const std::string& host) {
     std::string name = "monitor_" + host;
     std::replace(name.begin(), name.end(), '.', ' ');
     return name;
+}
+
+log::Logger& monitor_logger(const std::string& host) {
+    static std::mutex setting_up;
+    const std::string name = monitor_logger_name(host);
+    std::lock_guard lock(setting_up);
+    log::Logger& logger = log::get_logger(name);
+    if (logger.handlers().empty()) {
+        log::InitOptions options;
+        options.no_date = true;
+        options.exist_ok = true;
+        log::init_logger(name, options);
+    }
+    return log::get_logger(name);
 }
 
 void monitoring_client(std::shared_ptr<SharedState> shared,

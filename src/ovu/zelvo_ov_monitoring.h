@@ -6,11 +6,16 @@
 
 #include "helpers/tcp_client.h"
 #include "ovu/shared_state.h"
+#include "vorpel_helpers/log.h"
 
 namespace ovu {
 
 // "monitor_" and the host with its dots as blanks.
 std::string monitor_logger_name(const std::string& host);
+
+// The log of the vehicle stream from `host`, set up at its first use: a file of its own under
+// the working folder's logs, not passed on to the main log.
+vorpel_helpers::log::Logger& monitor_logger(const std::string& host);
 
 // Body of a vehicle stream thread (`id` its identity): reads the output port of `host` without
 // a time-out until the stream ends, the canceller wakes it, or another thread becomes current.

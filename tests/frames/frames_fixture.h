@@ -11,8 +11,8 @@
 
 #include "helpers/conf.h"
 #include "ovu/i_alive.h"
-#include "ovu/vehicle_list.h"
 #include "ovu/ovu_fixture.h"
+#include "ovu/vehicle_list.h"
 #include "ovu/zelvo_ov.h"
 #include "shared_ui/strings.h"
 #include "vorpel_helpers/log.h"
@@ -43,7 +43,7 @@ class FramesFixture : public StartupFixture {
         write_file(conf(), ovu_text);
         if (!std::filesystem::exists(systems())) helpers::conf::reset_systems_conf(systems());
         window = new ovu::ZelvoOv(nullptr, "ZeLVO-OV test", helpers::consts::APP_WINDOW_NAME);
-        capture->records.clear();
+        capture->clear();
         return *window;
     }
 
@@ -85,8 +85,9 @@ class FramesFixture : public StartupFixture {
     }
 
     int logged_at(int level, const std::string& message) const {
-        for (std::size_t i = 0; i < capture->records.size(); ++i)
-            if (capture->records[i].level == level && capture->records[i].message == message)
+        const auto records = capture->records();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (records[i].level == level && records[i].message == message)
                 return static_cast<int>(i);
         return -1;
     }

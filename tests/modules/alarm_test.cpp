@@ -286,7 +286,7 @@ TEST_F(AlarmTest, Form4EntriesThePageCannotShowAreLeftOutWithAWarning) {
 
 TEST_F(AlarmTest, Form5TimeoutsAreReadLaneByLane) {
     // Complete: lanes in timeout's order.
-    capture->records.clear();
+    capture->clear();
     AlarmPanel* page =
         page_from(table("min_dd = 10\n[timeouts.timeout]\n5 = 50\n2 = 20\n"
                         "[timeouts.impl_interval_timeout]\n2 = 21\n5 = 51\n"));
@@ -295,7 +295,7 @@ TEST_F(AlarmTest, Form5TimeoutsAreReadLaneByLane) {
     EXPECT_EQ(count_logged(vorpel_helpers::log::WARNING), 0);
 
     // One sub-table short: every lane still opens; the missing value leaves its field empty.
-    capture->records.clear();
+    capture->clear();
     page =
         page_from(table("[timeouts.timeout]\n1 = 10\n2 = 20\n"
                         "[timeouts.impl_interval_timeout]\n1 = 11\n3 = 31\n"));
@@ -330,15 +330,15 @@ TEST_F(AlarmTest, Form5WithoutUsableTimeoutsLogsTheErrorAndOpensNoLane) {
     };
     for (const auto& [text, shown] : cases) {
         SCOPED_TRACE(text);
-        capture->records.clear();
+        capture->clear();
         AlarmPanel* page = page_from(table(text));
         EXPECT_TRUE(tabs(page).empty());
         EXPECT_EQ(text_of(page, "min_dd"), "7");  // the settings load all the same
         const int at = logged("Timeouts is missing data and was ignored: ");
         ASSERT_GE(at, 0);
-        EXPECT_EQ(capture->records[at].level, vorpel_helpers::log::ERROR);
-        EXPECT_EQ(capture->records[at].message,
-                  "Timeouts is missing data and was ignored: " + shown);
+        const auto record = capture->records()[at];
+        EXPECT_EQ(record.level, vorpel_helpers::log::ERROR);
+        EXPECT_EQ(record.message, "Timeouts is missing data and was ignored: " + shown);
     }
 }
 

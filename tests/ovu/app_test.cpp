@@ -92,7 +92,7 @@ TEST_F(AppInitTest, DevelUpdatesFromTheNewerChannel) {
 
     newest.channel = "devel";
     update_queries.clear();
-    capture->records.clear();
+    capture->clear();
     start();
     EXPECT_EQ(update_queries, std::vector<std::string>{query("devel")});
     EXPECT_EQ(logged("has a newer version"), -1);
@@ -128,7 +128,7 @@ TEST_F(AppInitTest, UpdateServerFailuresSkipTheUpdateAndOpenTheWindow) {
         SCOPED_TRACE(c.log_text);
         newest_error = c.error;
         dialogs->messages.clear();
-        capture->records.clear();
+        capture->clear();
         update_queries.clear();
         const auto result = start();
         EXPECT_TRUE(result.run_loop);
@@ -261,7 +261,7 @@ TEST_F(AppInitTest, MissingIconIsAWarningOnly) {
     EXPECT_TRUE(result.run_loop);
     const int warning = logged("Failed to load application icon!");
     ASSERT_GE(warning, 0);
-    EXPECT_EQ(capture->records[warning].level, vorpel_helpers::log::WARNING);
+    EXPECT_EQ(capture->records()[warning].level, vorpel_helpers::log::WARNING);
     EXPECT_TRUE(dialogs->messages.empty());
 }
 

@@ -39,7 +39,7 @@ TEST_F(HelpTest, RemoteOrLocalManual) {
         SCOPED_TRACE(c.what);
         server.set("/ovu_manual.pdf", *c.answer);
         dialogs->launched.clear();
-        capture->records.clear();
+        capture->clear();
         ovu::open_help();
         EXPECT_EQ(dialogs->launched, std::vector<wxString>{c.opened});
         EXPECT_EQ(count_logged(vorpel_helpers::log::WARNING), c.warnings);
@@ -58,7 +58,7 @@ TEST_F(HelpTest, RemoteOrLocalManual) {
     }
     ovu::help::source().remote = "http://127.0.0.1:" + std::to_string(port) + "/m.pdf";
     dialogs->launched.clear();
-    capture->records.clear();
+    capture->clear();
     ovu::open_help();
     EXPECT_EQ(dialogs->launched, std::vector<wxString>{local});
     EXPECT_EQ(count_logged(vorpel_helpers::log::WARNING), 1);

@@ -79,9 +79,10 @@ TEST(ExceptionHookTest, HandlerExceptionIsLoggedCriticalAndTheLoopGoesOn) {
     }
     ovu::logger().remove_handler(capture);
     EXPECT_TRUE(go_on);
-    ASSERT_EQ(capture->records.size(), 1u);
-    EXPECT_EQ(capture->records[0].level, log::CRITICAL);
-    EXPECT_EQ(capture->records[0].message,
+    const auto records = capture->records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, log::CRITICAL);
+    EXPECT_EQ(records[0].message,
               "Uncaught exception\nType: std::out_of_range\nValue: row 7\nTraceback:\n");
 }
 

@@ -16,6 +16,7 @@
 #include "ovu/main_script.h"
 #include "ovu/vehicle_list.h"
 #include "ovu/zelvo_ov.h"
+#include "ovu/zelvo_ov_monitoring.h"
 #include "ovu_fixture.h"
 #include "shared_ui/notebook.h"
 #include "vehicle_photos/vehicle_image.h"
@@ -28,6 +29,7 @@ namespace consts = helpers::consts;
 namespace fs = std::filesystem;
 using Fake = FakeService;
 
+const char HOST[] = "127.0.0.1";  // the fake service's address
 const char TS1[] = "2024-05-06-07-08-09-123456";
 const char TS2[] = "2024-05-06-07-08-10-500000";
 const char TS3[] = "2024-05-06-07-08-11-000000";
@@ -67,27 +69,27 @@ class MonitoringTest : public StartupFixture {
         shared->picture_timeout = 2s;
         shared->picture_pause = 20ms;
         shared->update_status([this](ovu::StatusDict& status) {
-            status.ip = "127.0.0.1";
+            status.ip = HOST;
             status.communication = fake.port_text();
             status.output = fake.port_text(Fake::Port::output);
             status.pictures = fake.port_text(Fake::Port::pictures);
             status.story = "2";
         });
-        // Lines of these loggers reach the capture through the main log when they propagate.
-        for (const char* name : {"photos", "monitor_127 0 0 1"}) {
-            auto& logger = vorpel_helpers::log::get_logger(name);
-            if (!logger.propagate()) {
-                logger.add_handler(capture);
-                own_capture_.push_back(name);
-            }
-        }
+        // The first stream of the process gives the monitor log its own file and stops it
+        // passing lines on to the main log; set it up now, so its lines reach the capture
+        // whichever test runs first.
+        ovu::monitor_logger(HOST).add_handler(capture);
+        // The photo log passes its lines on to the main log until the start-up gives it a file.
+        auto& photos = vorpel_helpers::log::get_logger("photos");
+        capture_photos_ = !photos.propagate();
+        if (capture_photos_) photos.add_handler(capture);
         toggle().Enable();
     }
     void TearDown() override {
         shared->request_stop();
         helpers::thread_registry::registry().join_all(5s);
-        for (const char* name : own_capture_)
-            vorpel_helpers::log::get_logger(name).remove_handler(capture);
+        ovu::monitor_logger(HOST).remove_handler(capture);
+        if (capture_photos_) vorpel_helpers::log::get_logger("photos").remove_handler(capture);
         StartupFixture::TearDown();
     }
 
@@ -126,7 +128,7 @@ class MonitoringTest : public StartupFixture {
             count += c.raw.find(ts) != std::string::npos;
         return count;
     }
-    std::vector<const char*> own_capture_;
+    bool capture_photos_ = false;
 
     Fake fake;
     ovu::ZelvoOv* window = nullptr;
@@ -220,7 +222,7 @@ TEST_F(MonitoringTest, BrokenStreamPartsAreDroppedAndMonitoringGoesOn) {
     EXPECT_GE(logged("A vehicle without wim-ts or wim-lane was skipped."), 0);
     EXPECT_GE(logged("The vehicle document has no site/name"), 0);
     int parse_errors = 0;
-    for (const auto& record : capture->records)
+    for (const auto& record : capture->records())
         parse_errors += record.message.starts_with("An error has occurred while parsing vehicle");
     EXPECT_EQ(parse_errors, 3);  // the leftover end marker, the bytes not UTF-8, the bad XML
     EXPECT_TRUE(toggle().GetValue());
@@ -264,7 +266,7 @@ TEST_F(MonitoringTest, FiveRefusalsEndInTimeout) {
     click_toggle(true);
     ASSERT_TRUE(until([&] { return logged("stopped. Timeout reached.") >= 0; }));
     int refusals = 0;
-    for (const auto& record : capture->records)
+    for (const auto& record : capture->records())
         refusals += record.message.find("actively refused connection.") != std::string::npos;
     EXPECT_EQ(refusals, 5);
     EXPECT_FALSE(fs::exists(cached(TS1, "1", "p00")));
@@ -346,7 +348,7 @@ TEST_F(MonitoringTest, ClosingWithTheStreamBlockedEndsWithinSeconds) {
 class EndlessDocumentTest : public MonitoringTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EndlessDocumentTest, ClosingWhileItStreamsEndsEveryThread) {
-    auto& monitor = vorpel_helpers::log::get_logger("monitor_127 0 0 1");
+    auto& monitor = ovu::monitor_logger(HOST);
     struct LevelBack {
         vorpel_helpers::log::Logger& logger;
         int level;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,28 @@
 
 namespace ovu_test {
 
+// Keeps every record it receives. Worker threads log while the test reads, so readers get a
+// copy taken under the capture's own lock.
 class CaptureHandler : public vorpel_helpers::log::Handler {
   public:
-    std::vector<vorpel_helpers::log::Record> records;
+    std::vector<vorpel_helpers::log::Record> records() const {
+        std::lock_guard lock(mutex_);
+        return records_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        records_.clear();
+    }
 
   protected:
     void emit(const std::string&, const vorpel_helpers::log::Record& record) override {
-        records.push_back(record);
+        std::lock_guard lock(mutex_);
+        records_.push_back(record);
     }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<vorpel_helpers::log::Record> records_;
 };
 
 class StartupFixture : public ::testing::Test {
@@ -65,13 +80,14 @@ class StartupFixture : public ::testing::Test {
 
     // Index of the first record whose message contains `text`, or -1.
     int logged(const std::string& text) const {
-        for (std::size_t i = 0; i < capture->records.size(); ++i)
-            if (capture->records[i].message.find(text) != std::string::npos)
-                return static_cast<int>(i);
+        const auto records = capture->records();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (records[i].message.find(text) != std::string::npos) return static_cast<int>(i);
         return -1;
     }
     int count_logged(int level) const {
-        return static_cast<int>(std::count_if(capture->records.begin(), capture->records.end(),
+        const auto records = capture->records();
+        return static_cast<int>(std::count_if(records.begin(), records.end(),
                                               [&](const auto& r) { return r.level == level; }));
     }
     std::vector<wxString> captions() const {

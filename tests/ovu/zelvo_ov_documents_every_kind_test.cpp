@@ -458,7 +458,7 @@ TEST_F(EveryKind, FormFiveRoundTripKeepsEveryPageButTheQtuPage) {
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
 
     // The QTU page has no document: it is left out with its box, the rest is saved.
-    capture->records.clear();
+    capture->clear();
     save(dir / "first.zip");
     ASSERT_EQ(boxes(ovu::documents::WRITE_FAILED_CAPTION), 1u);
     std::string qtu_box;
@@ -469,7 +469,7 @@ TEST_F(EveryKind, FormFiveRoundTripKeepsEveryPageButTheQtuPage) {
               "this message with attached ovu.log to application maintainer.");
     const int logged_at = logged("Failed to write module qtu1. Module ignored:");
     ASSERT_GE(logged_at, 0);
-    EXPECT_EQ(capture->records[static_cast<std::size_t>(logged_at)].level,
+    EXPECT_EQ(capture->records()[static_cast<std::size_t>(logged_at)].level,
               vorpel_helpers::log::ERROR);
     // Two output modules and no default one named: the save says so once.
     EXPECT_EQ(boxes(ca::SAVE_TO_EXT_CAPTION), 1u);

@@ -173,7 +173,7 @@ TEST_F(ConfSetBuild, EdgeCases) {
         window->on_new();
         window->defaults.clear();
         dialogs->messages.clear();
-        capture->records.clear();
+        capture->clear();
         reset_levels().SetValue(row.reset);
         row.make();
         row.check(window->create_toml());

@@ -386,7 +386,7 @@ TEST_F(ChannelListTest, AnswersOfTheServer) {
         server.set("/ch.php", c.answer);
         ovu::channel_list::source().base_url = server.base_url();
         dialogs->messages.clear();
-        capture->records.clear();
+        capture->clear();
         open();
         EXPECT_EQ(items(channel()), c.choices);
         EXPECT_EQ(channel().GetValue(), c.selected);

@@ -211,8 +211,9 @@ TEST_F(MenusTest, BrokenSoundIsOneErrorAndTheMenusStillComeUp) {
     EXPECT_EQ(count_logged(vorpel_helpers::log::ERROR), 1);
     const int at = logged("Initializing sound library failed: ");
     ASSERT_GE(at, 0);
-    EXPECT_EQ(capture->records[at].message.rfind("Initializing sound library failed: ", 0), 0u);
-    EXPECT_EQ(capture->records[at].message.back(), '.');
+    const std::string message = capture->records()[at].message;
+    EXPECT_EQ(message.rfind("Initializing sound library failed: ", 0), 0u);
+    EXPECT_EQ(message.back(), '.');
     EXPECT_EQ(window->GetMenuBar()->GetMenuCount(), 4u);
     ovu::sound::play_connected();  // nothing to play: no failure either
 }

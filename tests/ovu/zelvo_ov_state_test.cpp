@@ -155,7 +155,7 @@ TEST_F(ZelvoOvStateTest, CountBeyondTheColumnChooserIsReadAsItsMaximum) {
         text.replace(text.find("wim-acws = 8"), 12, std::string("wim-acws = ") + count);
         write_file(conf(), text);
         write_default_systems();
-        capture->records.clear();
+        capture->clear();
         auto& w = open();
         const auto titles = columns();
         // wim-ts, wim-lane, the axle weights, the licence plate.
@@ -164,7 +164,7 @@ TEST_F(ZelvoOvStateTest, CountBeyondTheColumnChooserIsReadAsItsMaximum) {
         EXPECT_EQ(count_logged(vorpel_helpers::log::WARNING), 1);
         const int warning = logged("wim-acws");
         ASSERT_GE(warning, 0);
-        EXPECT_NE(capture->records[warning].message.find(count), std::string::npos);
+        EXPECT_NE(capture->records()[warning].message.find(count), std::string::npos);
         EXPECT_EQ(read_file(conf()), text) << "the file is not rewritten for it";
         w.Destroy();
         pump_events();

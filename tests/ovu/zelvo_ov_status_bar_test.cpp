@@ -114,7 +114,7 @@ TEST_F(StatusBarTest, MissingTabSquareIsAPlainSquareInBothNotebooks) {
               *wxYELLOW);
 
     // A lane notebook inside a module page gets the same squares from the same loader.
-    capture->records.clear();
+    capture->clear();
     auto* page = new base_test::TestPage(&modules, "rcv_1");
     modules.AddPage(page, "rcv_1");
     page->add_lane_tab(consts::LANE_MODULES, "1");

@@ -156,7 +156,7 @@ TEST_F(ZelvoOvWidgetsTest, CloseStopsThePollAndLogsWhatIsStillOpen) {
     const int windows = logged("Open windows: ");
     ASSERT_GE(threads, 0);
     ASSERT_GE(windows, 0);
-    EXPECT_NE(capture->records[windows].message.find("'zelvo_ov'"), std::string::npos);
+    EXPECT_NE(capture->records()[windows].message.find("'zelvo_ov'"), std::string::npos);
     pump_events();
     EXPECT_EQ(shared_ui::find_top_level_by_name(consts::APP_WINDOW_NAME), nullptr);
 }
