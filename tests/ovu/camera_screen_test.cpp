@@ -26,7 +26,11 @@ TEST_F(CameraScreenTest, LaneSchematicPaintEventDrawsWithoutErrors) {
     window->SetSize(1400, 1000);
     window->Layout();
     page->Layout();
-    ovu_test::pump_events();
+    // A busy machine's X server may take a few rounds to give the shown window its size.
+    for (int i = 0; i < 200 && panel->panel->GetClientSize().GetWidth() == 0; ++i) {
+        ovu_test::pump_events();
+        wxMilliSleep(10);
+    }
     ASSERT_TRUE(panel->panel->IsShownOnScreen());
     ASSERT_GT(panel->panel->GetClientSize().GetWidth(), 0)
         << panel->panel->GetClientSize().GetHeight();
