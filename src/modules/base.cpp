@@ -37,11 +37,9 @@ log::Logger* make_page_logger(const std::string& name) {
     return &log::init_logger(name, options);
 }
 
-}  // namespace
-
-namespace {
-// Pages are made on the GUI thread only.
+// The innermost PageForm's form. Pages are made on the GUI thread only.
 std::optional<int> page_form;
+
 }  // namespace
 
 PageForm::PageForm(int form) : outer_(page_form) { page_form = form; }
