@@ -466,6 +466,43 @@ std::string mask_password_texts(std::string_view text) {
 
 // -------------------------------------------------------------------- IncrementalReader
 
+namespace {
+
+bool is_blank_text(const xmlNode* node) {
+    if (node->type != XML_TEXT_NODE) return false;
+    for (const xmlChar* c = node->content; c != nullptr && *c != 0; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') return false;
+    return true;
+}
+
+// Drops the text nodes that hold only white space, by the rule libxml2 applies when it reads a
+// whole document: blanks stay where they are an element's only content, where a text comes
+// before them among the children left, and under xml:space="preserve". The push parser applies
+// that rule with whatever lookahead its piece holds, so the same bytes fed in other pieces would
+// give other trees; the rule is applied here to the finished tree instead.
+void drop_blank_text(xmlNode* element) {
+    const bool preserve = xmlNodeGetSpacePreserve(element) == 1;  // its own or inherited
+    xmlNode* child = element->children;
+    while (child != nullptr) {
+        xmlNode* next = child->next;
+        if (child->type == XML_ELEMENT_NODE) {
+            drop_blank_text(child);
+        } else if (!preserve && is_blank_text(child)) {
+            const xmlNode* before = child->prev;
+            const bool keep = before == nullptr ? next == nullptr
+                                                : before->type == XML_TEXT_NODE ||
+                                                      element->children->type == XML_TEXT_NODE;
+            if (!keep) {
+                xmlUnlinkNode(child);
+                xmlFreeNode(child);
+            }
+        }
+        child = next;
+    }
+}
+
+}  // namespace
+
 struct IncrementalReader::Impl : ErrorCollector {
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt;
     xmlSAXHandler sax{};
@@ -513,7 +550,8 @@ IncrementalReader::IncrementalReader(std::size_t max_bytes) : impl_(std::make_un
     impl_->ctxt->_private = static_cast<ErrorCollector*>(impl_.get());
     impl_->ctxt->vctxt.error = &ignore_message;
     impl_->ctxt->vctxt.warning = &ignore_message;
-    xmlCtxtUseOptions(impl_->ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA);
+    // Blank text is dropped once the document is whole (drop_blank_text), not while it comes.
+    xmlCtxtUseOptions(impl_->ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOCDATA);
 }
 
 IncrementalReader::~IncrementalReader() {
@@ -554,6 +592,7 @@ ElementTree IncrementalReader::take() {
     impl_->ctxt->myDoc = nullptr;
     impl_->ctxt.reset();
     refuse_entities(doc.get());
+    if (xmlNode* root = xmlDocGetRootElement(doc.get())) drop_blank_text(root);
     return ElementTree(std::move(doc));
 }
 

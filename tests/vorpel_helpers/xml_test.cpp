@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "support/test_paths.h"
 
 namespace xml = vorpel_helpers::xml;
@@ -47,6 +50,37 @@ TEST(Xml, BlankTextAndCommentsAreDropped) {
     EXPECT_EQ(root.find("a").text(), "12");
     EXPECT_EQ(root.find("b").text(), std::nullopt);
     EXPECT_EQ(root.to_string(), "<conf><a>12</a><b/></conf>");
+}
+
+// A reply read as it arrives, in pieces of any size, is the document read whole: the blank text
+// that stays (an element's only content, text beside other text, xml:space) does not depend on
+// where the pieces end.
+TEST(Xml, BlankTextOfAReplyReadInPiecesIsThatOfTheWholeDocument) {
+    const char* documents[] = {
+        "<reply><version>\n\n\n</version><status>OK</status></reply>",
+        "<a>\n  <b/>\n  <c> </c>\n</a>",
+        "<a>x<b/> <c/>\n</a>",
+        "<a><b/>x \n<c/> </a>",
+        "<a xml:space=\"preserve\"> <b/> <c xml:space=\"default\"> <d/> </c></a>",
+        "<a>\n<!-- c -->\n<b/>\r\n</a>",
+        "<a><?p x?> <b/></a>",
+    };
+    for (const char* text : documents) {
+        SCOPED_TRACE(text);
+        const std::string whole = xml::ElementTree::parse_text(text).root().to_string();
+        for (std::size_t piece :
+             {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{1000}}) {
+            xml::IncrementalReader reader;
+            std::string_view rest = text;
+            bool complete = false;
+            while (!rest.empty() && !complete) {
+                complete = reader.feed(rest.substr(0, piece));
+                rest.remove_prefix(std::min(piece, rest.size()));
+            }
+            ASSERT_TRUE(complete) << "pieces of " << piece;
+            EXPECT_EQ(reader.take().root().to_string(), whole) << "pieces of " << piece;
+        }
+    }
 }
 
 TEST(Xml, AttributesKeepDocumentOrder) {
