@@ -170,7 +170,7 @@ void CustomPanel::do_to_xml(Element module_element, const Keys&, const Keys&) {
     xml::ElementTree tree;
     try {
         tree = xml::ElementTree::parse_text_verbatim(text());
-    } catch (const std::exception&) {
+    } catch (const xml::ParseError&) {
         if (!form_4()) {
             throw std::runtime_error(
                 "Its text is a module table of a configuration set (form 5), which an XML "
