@@ -468,70 +468,63 @@ std::string mask_password_texts(std::string_view text) {
 
 namespace {
 
-bool is_blank_text(const xmlNode* node) {
-    if (node->type != XML_TEXT_NODE) return false;
-    for (const xmlChar* c = node->content; c != nullptr && *c != 0; ++c)
-        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') return false;
-    return true;
-}
-
-// Drops the text nodes that hold only white space, by the rule libxml2 applies when it reads a
-// whole document: blanks stay where they are an element's only content, where a text comes
-// before them among the children left, and under xml:space="preserve". The push parser applies
-// that rule with whatever lookahead its piece holds, so the same bytes fed in other pieces would
-// give other trees; the rule is applied here to the finished tree instead.
-void drop_blank_text(xmlNode* element) {
-    const bool preserve = xmlNodeGetSpacePreserve(element) == 1;  // its own or inherited
-    xmlNode* child = element->children;
-    while (child != nullptr) {
-        xmlNode* next = child->next;
-        if (child->type == XML_ELEMENT_NODE) {
-            drop_blank_text(child);
-        } else if (!preserve && is_blank_text(child)) {
-            const xmlNode* before = child->prev;
-            const bool keep = before == nullptr ? next == nullptr
-                                                : before->type == XML_TEXT_NODE ||
-                                                      element->children->type == XML_TEXT_NODE;
-            if (!keep) {
-                xmlUnlinkNode(child);
-                xmlFreeNode(child);
-            }
-        }
-        child = next;
+// A push parser's context with the document its declarations went into.
+struct PushCtxtFree {
+    void operator()(xmlParserCtxt* c) const {
+        if (c->myDoc != nullptr) xmlFreeDoc(c->myDoc);
+        xmlFreeParserCtxt(c);
     }
-}
+};
 
 }  // namespace
 
+// The push parser only finds where the document ends and refuses bytes that cannot start one; it
+// builds no elements. The finished tree is parse_text of the bytes up to that end, so a reply
+// read in pieces is the reply read whole, whatever rules the whole parse applies.
 struct IncrementalReader::Impl : ErrorCollector {
-    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt;
+    std::unique_ptr<xmlParserCtxt, PushCtxtFree> ctxt;
     xmlSAXHandler sax{};
     std::size_t max_bytes = 0;
-    std::size_t fed = 0;
+    std::string bytes;  // everything fed so far, capped at max_bytes
     int depth = 0;
+    long end = -1;  // the offset just past the root element's end tag, once read
     bool done = false;
+    std::optional<ElementTree> tree;  // until taken
 
     static Impl& of(void* ctx) {
         auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
         return *static_cast<Impl*>(static_cast<ErrorCollector*>(ctxt->_private));
     }
 
-    static void start(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri,
-                      int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
-                      int nb_defaulted, const xmlChar** attributes) {
-        xmlSAX2StartElementNs(ctx, name, prefix, uri, nb_namespaces, namespaces, nb_attributes,
-                              nb_defaulted, attributes);
+    static void start(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int,
+                      const xmlChar**, int, int, const xmlChar**) {
         ++of(ctx).depth;
     }
 
-    static void end(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri) {
-        xmlSAX2EndElementNs(ctx, name, prefix, uri);
+    static void end_element(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
         Impl& impl = of(ctx);
         if (--impl.depth == 0) {
-            // The root has closed: the document is whole, and whatever follows is not ours.
-            impl.done = true;
-            xmlStopParser(static_cast<xmlParserCtxt*>(ctx));
+            // The root has closed: the document is whole, and whatever follows is not ours. The
+            // offset counts bytes as fed, before any conversion from the document's encoding.
+            auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+            impl.end = xmlByteConsumed(ctxt);
+            xmlStopParser(ctxt);
         }
+    }
+
+    static void ignore_text(void*, const xmlChar*, int) {}
+    static void ignore_reference(void*, const xmlChar*) {}
+    static void ignore_instruction(void*, const xmlChar*, const xmlChar*) {}
+
+    // Parses the document's bytes whole, once, and lets the push parser go.
+    void finish() {
+        ctxt.reset();
+        if (end <= 0 || static_cast<std::size_t>(end) > bytes.size())
+            throw ParseError("The end of the document could not be placed in its bytes");
+        std::string document = std::move(bytes);
+        document.resize(static_cast<std::size_t>(end));
+        tree = ElementTree::parse_text(document, "reply");
+        done = true;
     }
 };
 
@@ -539,61 +532,61 @@ IncrementalReader::IncrementalReader(std::size_t max_bytes) : impl_(std::make_un
     ensure_init();
     impl_->max_bytes = max_bytes;
     xmlSAXVersion(&impl_->sax, 2);
+    // Declarations still go into the parser's own document (it needs them to tell a declared
+    // entity from an undeclared one); the content is only walked.
     impl_->sax.startElementNs = &Impl::start;
-    impl_->sax.endElementNs = &Impl::end;
+    impl_->sax.endElementNs = &Impl::end_element;
+    impl_->sax.characters = &Impl::ignore_text;
+    impl_->sax.ignorableWhitespace = &Impl::ignore_text;
+    impl_->sax.cdataBlock = &Impl::ignore_text;
+    impl_->sax.reference = &Impl::ignore_reference;
+    impl_->sax.processingInstruction = &Impl::ignore_instruction;
+    impl_->sax.comment = nullptr;
     impl_->sax.serror = &on_structured_error;
     impl_->sax.error = &ignore_message;
     impl_->sax.warning = &ignore_message;
-    impl_->sax.comment = nullptr;
     impl_->ctxt.reset(xmlCreatePushParserCtxt(&impl_->sax, nullptr, nullptr, 0, "reply"));
     if (!impl_->ctxt) throw std::bad_alloc();
     impl_->ctxt->_private = static_cast<ErrorCollector*>(impl_.get());
     impl_->ctxt->vctxt.error = &ignore_message;
     impl_->ctxt->vctxt.warning = &ignore_message;
-    // Blank text is dropped once the document is whole (drop_blank_text), not while it comes.
-    xmlCtxtUseOptions(impl_->ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOCDATA);
+    xmlCtxtUseOptions(impl_->ctxt.get(), XML_PARSE_NONET);
 }
 
-IncrementalReader::~IncrementalReader() {
-    if (impl_ && impl_->ctxt && impl_->ctxt->myDoc != nullptr) {
-        xmlFreeDoc(impl_->ctxt->myDoc);
-        impl_->ctxt->myDoc = nullptr;
-    }
-}
+IncrementalReader::~IncrementalReader() = default;
 
 bool IncrementalReader::feed(std::string_view bytes) {
     if (impl_->done) return true;
-    if (!impl_->ctxt) throw ParseError("The reader has already handed out its document");
-    if (bytes.size() > impl_->max_bytes - impl_->fed)
+    if (!impl_->ctxt) throw ParseError("The document's bytes have already been refused");
+    if (bytes.size() > impl_->max_bytes - impl_->bytes.size())
         throw TooLargeError("The document is larger than " + std::to_string(impl_->max_bytes) +
                             " bytes");
-    impl_->fed += bytes.size();
+    impl_->bytes.append(bytes);
     // libxml2 takes an int length: feed very large pieces in parts.
     constexpr std::size_t PIECE = 1u << 20;
-    while (!bytes.empty() && !impl_->done) {
+    while (!bytes.empty() && impl_->end < 0) {
         const std::size_t n = std::min(bytes.size(), PIECE);
         xmlParseChunk(impl_->ctxt.get(), bytes.data(), static_cast<int>(n), 0);
         bytes.remove_prefix(n);
-        if (!impl_->done && !impl_->ctxt->wellFormed) {
+        if (impl_->end < 0 && !impl_->ctxt->wellFormed) {
             std::string message = impl_->message;
             if (message.empty()) message = "Document is not well-formed";
             throw ParseError(message);
         }
     }
-    return impl_->done;
+    if (impl_->end >= 0) impl_->finish();
+    return complete();
 }
 
 bool IncrementalReader::complete() const { return impl_->done; }
 
 ElementTree IncrementalReader::take() {
-    if (!impl_->done || !impl_->ctxt || impl_->ctxt->myDoc == nullptr)
-        throw ParseError("Document is not complete");
-    DocPtr doc(impl_->ctxt->myDoc);
-    impl_->ctxt->myDoc = nullptr;
-    impl_->ctxt.reset();
-    refuse_entities(doc.get());
-    if (xmlNode* root = xmlDocGetRootElement(doc.get())) drop_blank_text(root);
-    return ElementTree(std::move(doc));
+    if (!impl_->tree)
+        throw ParseError(impl_->done ? "The reader has already handed out its document"
+                                     : "Document is not complete");
+    ElementTree tree = std::move(*impl_->tree);
+    impl_->tree.reset();
+    return tree;
 }
 
 }  // namespace vorpel_helpers::xml

@@ -155,9 +155,10 @@ class ElementTree {
 // replaced by "***", for logging text that may not even parse.
 std::string mask_password_texts(std::string_view text);
 // Reads one document from bytes that arrive in pieces (a reply with no length and no end
-// marker ends where its document ends). libxml2's push parser keeps the work linear in the
-// bytes; blank text and comments are dropped as in parse_text. Bytes after the first complete
-// document are ignored.
+// marker ends where its document ends). libxml2's push parser, fed each piece once, finds that
+// end and refuses early what cannot start a document; the document is then parse_text of the
+// bytes up to the end of its root element, parsed once, so it is what a whole read gives. Bytes
+// after the root element are ignored.
 class IncrementalReader {
   public:
     explicit IncrementalReader(std::size_t max_bytes = ElementTree::DEFAULT_MAX_FILE_BYTES);
@@ -166,7 +167,8 @@ class IncrementalReader {
     IncrementalReader& operator=(const IncrementalReader&) = delete;
 
     // Feeds the next piece; true once a complete document has been read. ParseError when the
-    // bytes cannot be the start of a well-formed document; TooLargeError past `max_bytes`.
+    // bytes cannot be the start of a well-formed document, or when the complete document is
+    // refused by parse_text; TooLargeError past `max_bytes`.
     bool feed(std::string_view bytes);
     bool complete() const;
     // The document once complete (then the reader is spent); ParseError before.

@@ -53,22 +53,31 @@ inline int service_replies_one_input(const std::uint8_t* data, std::size_t size)
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     expect_documented([&] { comm::read_alive_reply(bytes.substr(0, 2048)); });
 
-    bool whole_failed = false;
+    bool fed_whole_failed = false;
     bool pieces_failed = false;
-    std::optional<std::string> whole;
+    std::optional<std::string> fed_whole;
     expect_documented([&] {
         xml::IncrementalReader reader(1 << 20);
         try {
-            if (reader.feed(bytes)) whole = reader.take().root().to_string();
+            if (reader.feed(bytes)) fed_whole = reader.take().root().to_string();
         } catch (const xml::ParseError&) {
-            whole_failed = true;
+            fed_whole_failed = true;
         }
     });
     std::optional<std::string> pieces;
     expect_documented(
         [&] { pieces = read_in_pieces(bytes, size > 0 ? data[0] : 0u, pieces_failed); });
-    // A complete document is the same whichever way its bytes arrived.
-    if (whole && pieces && *whole != *pieces) std::abort();
+    // A complete document is the same whichever way its bytes arrived, also when bytes follow it.
+    if (fed_whole && pieces && *fed_whole != *pieces) std::abort();
+    // Bytes that parse whole as one document are a reply the reader must read, as that document.
+    std::optional<std::string> whole;
+    expect_documented([&] {
+        try {
+            whole = xml::ElementTree::parse_text(bytes, "reply").root().to_string();
+        } catch (const xml::ParseError&) {
+        }
+    });
+    if (whole && pieces != whole) std::abort();
 
     expect_documented([&] {
         const auto reply = comm::parse_reply(bytes);

@@ -52,26 +52,40 @@ TEST(Xml, BlankTextAndCommentsAreDropped) {
     EXPECT_EQ(root.to_string(), "<conf><a>12</a><b/></conf>");
 }
 
-// A reply read as it arrives, in pieces of any size, is the document read whole: the blank text
-// that stays (an element's only content, text beside other text, xml:space) does not depend on
-// where the pieces end.
-TEST(Xml, BlankTextOfAReplyReadInPiecesIsThatOfTheWholeDocument) {
-    const char* documents[] = {
-        "<reply><version>\n\n\n</version><status>OK</status></reply>",
-        "<a>\n  <b/>\n  <c> </c>\n</a>",
-        "<a>x<b/> <c/>\n</a>",
-        "<a><b/>x \n<c/> </a>",
-        "<a xml:space=\"preserve\"> <b/> <c xml:space=\"default\"> <d/> </c></a>",
-        "<a>\n<!-- c -->\n<b/>\r\n</a>",
-        "<a><?p x?> <b/></a>",
+// A reply read as it arrives, in pieces of any size, is the document read whole: what stays of
+// blank text, comments, CDATA and declarations does not depend on where the pieces end. Bytes
+// after the root element (trailing comments, the start of a next document) are not part of it.
+TEST(Xml, AReplyReadInPiecesIsTheWholeDocument) {
+    const struct {
+        std::string document;
+        std::string after = "";
+    } cases[] = {
+        {"<reply><version>\n\n\n</version><status>OK</status></reply>"},
+        {"<a>\n  <b/>\n  <c> </c>\n</a>"},
+        {"<a>x<b/> <c/>\n</a>"},
+        {"<a><b/>x \n<c/> </a>"},
+        {"<a xml:space=\"preserve\"> <b/> <c xml:space=\"default\"> <d/> </c></a>"},
+        {"<a>\n<!-- c -->\n<b/>\r\n</a>"},
+        {"<a><?p x?> <b/></a>"},
+        {"<a>  <!--c--></a>"},
+        {"<port> <!--main--> 5000</port>"},
+        {"<a><b/>&#32;</a>"},
+        {"<a><b/><![CDATA[ ]]></a>"},
+        {"<a><![CDATA[  ]]><b/> </a>"},
+        {"<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b EMPTY>]><a> <b/> </a>"},
+        {"<!DOCTYPE a [<!ELEMENT a ANY>]><a> <b/> </a>"},
+        {"<!DOCTYPE a [<!ATTLIST a xml:space (default|preserve) 'preserve'>]><a> <b/> </a>"},
+        {"<r><status>OK</status></r>", "  <!-- t --><?p?>\n"},
+        {"<r>x<b/> </r>", "<next>"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9 <b/> </r>", "<r>"},
     };
-    for (const char* text : documents) {
-        SCOPED_TRACE(text);
-        const std::string whole = xml::ElementTree::parse_text(text).root().to_string();
-        for (std::size_t piece :
-             {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{1000}}) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document + c.after);
+        const std::string whole = xml::ElementTree::parse_text(c.document).root().to_string();
+        const std::string bytes = c.document + c.after;
+        for (const std::size_t piece : {1, 2, 3, 5, 4096}) {
             xml::IncrementalReader reader;
-            std::string_view rest = text;
+            std::string_view rest = bytes;
             bool complete = false;
             while (!rest.empty() && !complete) {
                 complete = reader.feed(rest.substr(0, piece));
