@@ -244,6 +244,35 @@ TEST_F(RealPages, ACustomModuleHoldingItsOwnModuleTypeIsSavedIntoItsFile) {
     }
 }
 
+// A file's DEFAULT reaches each of its modules as they are read: a module_type there is told
+// as the file's, not as the module's own, and a save leaves it where it stood.
+TEST_F(RealPages, AModuleTypeKeptIsToldAsTheModulesOwnOrTheFilesDefault) {
+    load(archive("in.zip", {{"global.toml", GLOBAL},
+                            {"custom.toml",
+                             "[DEFAULT]\nmodule_type = \"other\"\n"
+                             "[t]\nmodule_type = \"third\"\nx = 1\n[u]\nx = 2\n"}}));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].caption, "Module type kept");
+    const std::string told = from_wx(dialogs->messages[0].message);
+    const std::string own = "t (custom.toml): module_type = \"third\", the module's own";
+    const std::string shared = "u (custom.toml): module_type = \"other\", from the file's defaults";
+    for (const std::string& line : {own, shared}) {
+        EXPECT_NE(told.find("\n" + line + "\n"), std::string::npos) << told;
+        EXPECT_GE(logged("Module " + line + ", held"), 0) << line;
+    }
+    EXPECT_EQ(told.find("of their own"), std::string::npos) << told;
+
+    dialogs->messages.clear();
+    save(dir / "out.zip");
+    EXPECT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+    const auto read = ca::read_archive(dir / "out.zip");
+    const icm::TOMLDocument* custom = doc(read.documents, "custom");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->at(icm::SEC_DEFAULT).as_table().at("module_type").as_string(), "other");
+    EXPECT_EQ(custom->at("t").as_table().at("module_type").as_string(), "third");
+    EXPECT_FALSE(custom->at("u").as_table().contains("module_type"));
+}
+
 // The text's line chooses the file: changed, the module moves and its own key takes the new
 // value with it, so file and key agree; taken out, the module cannot be saved.
 TEST_F(RealPages, TheTextsModuleTypeChoosesTheFileOfAModuleHoldingItsOwn) {
