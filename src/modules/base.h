@@ -77,9 +77,10 @@ struct InitArgs {
 
 // The configuration form (4 or 5) of the pages made while one lives on the GUI thread. A
 // command that makes pages names the form of what it reads (an XML configuration: 4, a
-// configuration set: 5), so a page never takes its form from the client's setting, which the
-// alive poll changes between commands; a page makes its lane panels under its own form. A page
-// made outside any scope takes the setting as it is then.
+// configuration set: 5), and the New box the form in use that it holds for the click, so a
+// page never takes its form from the client's setting, which the alive poll changes between
+// commands; a page makes its lane panels under its own form. A page made outside any scope
+// takes the setting as it is then.
 class PageForm {
   public:
     explicit PageForm(int form);

@@ -59,6 +59,26 @@ std::set<std::string> downstream_of(const Element& module_element) {
     return links;
 }
 
+// Whether a text that a write in one form cannot read reads as the other form: then the page
+// holds that form's module, not a typing fault.
+bool reads_as_toml(const std::string& text) {
+    try {
+        toml::parse(text);
+        return true;
+    } catch (const toml::ParseError&) {
+        return false;
+    }
+}
+
+bool reads_as_xml(const std::string& text) {
+    try {
+        xml::ElementTree::parse_text_verbatim(text);
+        return true;
+    } catch (const xml::ParseError&) {
+        return false;
+    }
+}
+
 bool is_conf_name_character(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
@@ -167,11 +187,13 @@ void CustomPanel::put_back_module_type(TOMLTable& table, const std::string& conf
 }
 
 void CustomPanel::do_to_xml(Element module_element, const Keys&, const Keys&) {
+    const std::string typed = text();
     xml::ElementTree tree;
     try {
-        tree = xml::ElementTree::parse_text_verbatim(text());
+        tree = xml::ElementTree::parse_text_verbatim(typed);
     } catch (const xml::ParseError&) {
-        if (!form_4()) {
+        // A fault in a text that is XML is told as the parser tells it, with its place.
+        if (!form_4() && reads_as_toml(typed)) {
             throw std::runtime_error(
                 "Its text is a module table of a configuration set (form 5), which an XML "
                 "configuration (form 4) cannot hold.");
@@ -183,11 +205,13 @@ void CustomPanel::do_to_xml(Element module_element, const Keys&, const Keys&) {
 }
 
 TOMLTable CustomPanel::do_to_toml(const Keys&, const Keys&) {
+    const std::string typed = text();
     TOMLTable table;
     try {
-        table = toml::parse(text());
+        table = toml::parse(typed);
     } catch (const toml::ParseError&) {
-        if (form_4()) {
+        // A fault in a text that is TOML is told as the parser tells it, with its place.
+        if (form_4() && reads_as_xml(typed)) {
             throw std::runtime_error(
                 "Its text is a module element of an XML configuration (form 4), which a "
                 "configuration set (form 5) cannot hold.");

@@ -163,8 +163,9 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     // ------------------------------------------------------------ configuration form
     // Documents are written in config::zelvo_i_version, so it changes on the GUI thread only,
     // and never while a command builds or reads a document. Pages are made for the form of
-    // what they are read from (modules::base::PageForm), never for the setting. A command
-    // (Load, Save, Generate Template, Upload, Download) and every page build hold the form while
+    // what they are read from (modules::base::PageForm), never for the setting; a page the user
+    // adds, for the form in use at the click. A command (Load, Save, Generate Template, Upload,
+    // Download, the New box's Add and Make custom) and every page build hold the form while
     // they run; a form the service reports meanwhile waits until the last hold ends.
     class FormHold {
       public:

@@ -204,17 +204,17 @@ void report_load_failures(ZelvoOv& ovu,
 void report_kept_module_types(ZelvoOv& ovu, const std::vector<std::string>& kept) {
     if (kept.empty()) return;
     std::string text =
-        "These custom modules hold a module_type of their own that names a file "
-        "other than the one they were read from:";
+        "These custom modules hold a module_type that names a file other than the one they "
+        "were read from:";
     for (const auto& line : kept) {
         text += "\n" + line;
         logger().warning("Module " + line +
-                         " held: the module is saved into the file it was read from.");
+                         ", held: the module is saved into the file it was read from.");
     }
     text +=
         "\nThe text of each begins with the file it was read from, so a save puts the module "
-        "back there, and its own module_type is written back unchanged as long as that line "
-        "is not changed.";
+        "back there, and the module_type it holds is written back unchanged, in the module or "
+        "in the file's defaults where it stood, as long as that line is not changed.";
     shared_ui::dialogs().message_box(to_wx(text), MODULE_TYPE_KEPT_CAPTION, wxOK | wxICON_WARNING,
                                      &ovu);
 }

@@ -114,10 +114,10 @@ void report_load_failures(ZelvoOv& ovu,
 inline constexpr char FORM_CHANGE_CAPTION[] = "Configuration form changes";
 void tell_form_change(ZelvoOv& ovu, int written_form, const std::string& written);
 
-// The warning box, and a WARNING line each, for the custom modules read whose own
-// `module_type` names a file other than the one they came from ("t (custom.toml): module_type
-// = "other""): their pages name the file they came from and hold the key to write it back.
-// Nothing when there are none.
+// The warning box, and a WARNING line each, for the custom modules read whose `module_type`,
+// their own or from their file's DEFAULT, names a file other than the one they came from
+// ("t (custom.toml): module_type = "other", the module's own"): their pages name the file they
+// came from and hold the key to write it back. Nothing when there are none.
 inline constexpr char MODULE_TYPE_KEPT_CAPTION[] = "Module type kept";
 void report_kept_module_types(ZelvoOv& ovu, const std::vector<std::string>& kept);
 

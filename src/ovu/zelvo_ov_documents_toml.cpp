@@ -233,18 +233,34 @@ void read_desired_cameras(ZelvoOv& ovu, const ConfSet& set) {
     }
 }
 
-// "t (custom.toml): module_type = "other"" for each custom page whose module holds a
-// module_type of its own that is not the file it was read from.
-std::vector<std::string> kept_module_types(ZelvoOv& ovu) {
+// Whether the entry of `module` in the document `conf_name` sets `key` itself, rather than
+// the document's DEFAULT, which reaches every module of the document as it is read.
+bool sets_own_key(const ConfSet& set, const std::string& conf_name, const std::string& module,
+                  const char* key) {
+    for (const auto& [name, doc] : set) {
+        if (name != conf_name) continue;
+        const toml::Value* entry = doc.find(module);
+        return entry != nullptr && entry->is_table() && entry->as_table().contains(key);
+    }
+    return false;
+}
+
+// "t (custom.toml): module_type = "other", the module's own" (or ", from the file's
+// defaults") for each custom page whose module, as read from `set`, holds a module_type that
+// is not the file it was read from.
+std::vector<std::string> kept_module_types(ZelvoOv& ovu, const ConfSet& set) {
     std::vector<std::string> kept;
     for (Base* page : module_pages::pages(ovu)) {
         const auto* custom = dynamic_cast<const modules::custom::CustomPanel*>(page);
-        const toml::Value* own = custom != nullptr ? custom->own_module_type() : nullptr;
-        if (own == nullptr) continue;
+        const toml::Value* held = custom != nullptr ? custom->own_module_type() : nullptr;
+        if (held == nullptr) continue;
         const std::string conf_name = page->module_type.value_or("");
-        if (own->is_string() && own->as_string() == conf_name) continue;
-        kept.push_back(module_pages::name_of(*page) + " (" + conf_name + ".toml): " + MODULE_TYPE +
-                       " = " + toml::write_value(*own));
+        if (held->is_string() && held->as_string() == conf_name) continue;
+        const std::string name = module_pages::name_of(*page);
+        const bool own = sets_own_key(set, conf_name, name, MODULE_TYPE);
+        kept.push_back(name + " (" + conf_name + ".toml): " + MODULE_TYPE + " = " +
+                       toml::write_value(*held) +
+                       (own ? ", the module's own" : ", from the file's defaults"));
     }
     return kept;
 }
@@ -371,7 +387,7 @@ bool ZelvoOv::apply_conf_set(helpers::conf_archive::ReadResult read) {
     draw_modules();
     change_modules_page();
     documents::report_load_failures(*this, failures);
-    documents::report_kept_module_types(*this, kept_module_types(*this));
+    documents::report_kept_module_types(*this, kept_module_types(*this, set));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/textentry.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "config.h"
@@ -82,12 +83,6 @@ Base& make_page(ZelvoOv& ovu, const std::string& typ, const std::string& name,
     else
         append_page(ovu, *page, label);
     return *page;
-}
-
-// The form of a page the user adds: that of the pages there are, else the client's.
-int new_page_form(ZelvoOv& ovu) {
-    const std::vector<Base*> all = pages(ovu);
-    return all.empty() ? config::zelvo_i_version.load() : all.front()->form();
 }
 
 // ------------------------------------------------------------ deletion
@@ -217,9 +212,10 @@ std::string get_module_name(ZelvoOv& ovu, std::optional<int> index) {
 void ZelvoOv::add_module(const std::string& typ, const std::string& name,
                          const std::optional<vorpel_helpers::aliases::Element>& element,
                          const std::optional<std::string>& label) {
-    // A module element is read by a form-4 page; a page the user adds joins the form of the
-    // pages already there, so one configuration never mixes the two.
-    const modules::base::PageForm form(element ? 4 : new_page_form(*this));
+    // A module element is read by a form-4 page. A page made empty takes the form it is made
+    // under: a page the user adds is made for the form in use at the click (on_add_module).
+    std::optional<modules::base::PageForm> form;
+    if (element) form.emplace(4);
     Base& page = make_page(*this, typ, name, label && !label->empty() ? *label : name);
     if (element)
         page.init(*element);
@@ -244,6 +240,10 @@ void ZelvoOv::add_module_json(const std::string& typ, const std::string& name,
 }
 
 void ZelvoOv::on_add_module(const std::string& name) {
+    // The page is made for the form in use at the click, whatever form the pages already there
+    // were read in; a form the service reports meanwhile waits until the page is whole.
+    FormHold hold(*this);
+    const modules::base::PageForm form(hold.form());
     try {
         wxNotebook& book = notebook(*this);
         const std::string chosen =

@@ -187,6 +187,64 @@ TEST_F(Custom, BadModuleNamesAreRefusedByToToml) {
     EXPECT_NO_THROW(page->to_toml()) << "its own name is no other page's";
 }
 
+// A text that cannot be written in the form asked for: told as the other form's text only
+// when it reads as that form, else with the parser's own message and place, as a page of the
+// written form tells it.
+TEST_F(Custom, AWriteThatCannotReadTheTextSaysWhy) {
+    constexpr char XML_GOOD[] = "<module type=\"radar\">\n  <range>1</range>\n</module>\n";
+    constexpr char XML_TYPO[] = "<module type=\"radar\">\n  <range>1\n</module>\n";
+    constexpr char TOML_GOOD[] = "module_type = \"radar\"\nrange = 1\n";
+    constexpr char TOML_TYPO[] = "module_type = \"radar\"\nrange = \n";
+    constexpr char HOLDS_FORM_5[] =
+        "Its text is a module table of a configuration set (form 5), which an XML "
+        "configuration (form 4) cannot hold.";
+    constexpr char HOLDS_FORM_4[] =
+        "Its text is a module element of an XML configuration (form 4), which a "
+        "configuration set (form 5) cannot hold.";
+    constexpr const char* PARSER = nullptr;
+    struct Case {
+        const char* text;
+        int page_form, written_form;
+        const char* message;  // PARSER: the message of the written form's parser
+    };
+    const Case cases[] = {
+        {XML_TYPO, 5, 4, PARSER},       {TOML_GOOD, 5, 4, HOLDS_FORM_5}, {TOML_TYPO, 5, 4, PARSER},
+        {XML_TYPO, 4, 4, PARSER},       {TOML_GOOD, 4, 4, PARSER},       {TOML_TYPO, 4, 5, PARSER},
+        {XML_GOOD, 4, 5, HOLDS_FORM_4}, {XML_TYPO, 4, 5, PARSER},        {XML_GOOD, 5, 5, PARSER},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " page form " + std::to_string(c.page_form) +
+                     " written in form " + std::to_string(c.written_form));
+        std::string parser;
+        try {
+            if (c.written_form == 4)
+                (void)ElementTree::parse_text_verbatim(c.text);
+            else
+                (void)toml::parse(c.text);
+            FAIL() << "the text reads in the written form";
+        } catch (const std::runtime_error& error) {
+            parser = error.what();
+        }
+        ASSERT_NE(parser.find("line "), std::string::npos) << parser;  // it tells the place
+        CustomPanel* page = nullptr;
+        {
+            const modules::base::PageForm made_for(c.page_form);
+            page = new_page("c" + std::to_string(++n));
+        }
+        type(page, c.text);
+        try {
+            if (c.written_form == 4)
+                written_xml(page);
+            else
+                page->to_toml();
+            ADD_FAILURE() << "written";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(error.what(), c.message == PARSER ? parser : std::string(c.message));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- validation, form 4
 
 TEST_F(Custom, FormFourValidationRenamesTakesLinksAndRedraws) {

@@ -63,6 +63,17 @@ class RealPages : public DocumentsFixture {
             collect_yellow(child, names, panel ? child->GetName() : owner);
         }
     }
+    // Clicks the enabled button with `label` below `scope`, as the user does.
+    void press(wxWindow* scope, const wxString& label) {
+        auto* button =
+            dynamic_cast<wxButton*>(shared_ui::find_window_by_label(scope, from_wx(label)));
+        ASSERT_NE(button, nullptr) << label;
+        ASSERT_TRUE(button->IsEnabled()) << label;
+        wxCommandEvent pressed(wxEVT_BUTTON, button->GetId());
+        pressed.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(pressed);
+        pump();
+    }
     std::vector<std::string> lane_tabs(const std::string& name) {
         auto* lanes = shared_ui::find_typed<wxNotebook>(&page(name), consts::LANE_MODULES);
         std::vector<std::string> out;
@@ -231,6 +242,35 @@ TEST_F(RealPages, ACustomModuleHoldingItsOwnModuleTypeIsSavedIntoItsFile) {
         EXPECT_EQ(t.at("module_type").as_string(), c.own_type);
         EXPECT_EQ(t.at("x").as_integer(), 1);
     }
+}
+
+// A file's DEFAULT reaches each of its modules as they are read: a module_type there is told
+// as the file's, not as the module's own, and a save leaves it where it stood.
+TEST_F(RealPages, AModuleTypeKeptIsToldAsTheModulesOwnOrTheFilesDefault) {
+    load(archive("in.zip", {{"global.toml", GLOBAL},
+                            {"custom.toml",
+                             "[DEFAULT]\nmodule_type = \"other\"\n"
+                             "[t]\nmodule_type = \"third\"\nx = 1\n[u]\nx = 2\n"}}));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].caption, "Module type kept");
+    const std::string told = from_wx(dialogs->messages[0].message);
+    const std::string own = "t (custom.toml): module_type = \"third\", the module's own";
+    const std::string shared = "u (custom.toml): module_type = \"other\", from the file's defaults";
+    for (const std::string& line : {own, shared}) {
+        EXPECT_NE(told.find("\n" + line + "\n"), std::string::npos) << told;
+        EXPECT_GE(logged("Module " + line + ", held"), 0) << line;
+    }
+    EXPECT_EQ(told.find("of their own"), std::string::npos) << told;
+
+    dialogs->messages.clear();
+    save(dir / "out.zip");
+    EXPECT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+    const auto read = ca::read_archive(dir / "out.zip");
+    const icm::TOMLDocument* custom = doc(read.documents, "custom");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->at(icm::SEC_DEFAULT).as_table().at("module_type").as_string(), "other");
+    EXPECT_EQ(custom->at("t").as_table().at("module_type").as_string(), "third");
+    EXPECT_FALSE(custom->at("u").as_table().contains("module_type"));
 }
 
 // The text's line chooses the file: changed, the module moves and its own key takes the new
@@ -528,6 +568,67 @@ TEST_F(RealPages, PagesSavedInTheOtherFormAreToldAndKeepTheirOffsets) {
             written = ovu_test::read_file(dir / c.saved);
         }
         EXPECT_NE(written.find(c.expected_offsets), std::string::npos) << written;
+    }
+}
+
+// A page the user adds is made for the form in use at the click, not for the form of the pages
+// already there: its text, its validation and the saved file speak the form in use. Both ways:
+// a form-4 file loaded at a site of form 5, and a form-5 file at a site of form 4, where "Make
+// custom" is not offered.
+TEST_F(RealPages, APageTheUserAddsIsMadeForTheFormInUse) {
+    const auto site_xml = dir / "site.xml";
+    ovu_test::write_file(site_xml, SITE_XML);
+    std::vector<std::pair<std::string, std::string>> site_set;
+    for (const auto& [name, text] : SITE_CONFS) site_set.emplace_back(name + ".toml", text);
+    for (const int in_use : {5, 4}) {
+        SCOPED_TRACE("form in use " + std::to_string(in_use));
+        load(in_use == 5 ? site_xml.string() : archive("site.zip", site_set));
+        window->apply_service_form(in_use);  // as the alive poll reports the site's form
+        // The module of a kind without a page of its own is text of the form read.
+        modules().DeletePage(static_cast<std::size_t>(*page("c1").get_page_num(&modules())));
+        named<wxComboBox>(consts::MAIN_NEW_TYPE).SetStringSelection("Receive");
+        press(window, "Add");
+        EXPECT_EQ(page("receive_1").form(), in_use);
+        std::filesystem::path saved = dir / "added.xml";
+        if (in_use == 5) {
+            saved = dir / "added.zip";
+            press(window, "Make custom");
+            Base& custom = page("custom_1");
+            EXPECT_EQ(from_wx(editor(&custom)->GetText()),
+                      "module_type = \"change_to_module_type\"\nmodule_name = \"custom_1\"");
+            dialogs->messages.clear();
+            press(&custom, "Confirm and validate");
+            ASSERT_EQ(dialogs->messages.size(), 1u);
+            EXPECT_EQ(from_wx(dialogs->messages[0].message),
+                      "Module custom_1 (change_to_module_type) is valid.");
+            editor(&custom)->SetText(
+                "module_type = \"radar\"\nmodule_name = \"custom_1\"\n"
+                "range = 7\n");
+            press(&custom, "Confirm and validate");
+            ASSERT_EQ(dialogs->messages.size(), 2u);
+            EXPECT_EQ(from_wx(dialogs->messages[1].message), "Module custom_1 (radar) is valid.");
+        } else {
+            EXPECT_FALSE(make_custom()->IsEnabled());
+        }
+        dialogs->messages.clear();
+        save(saved);  // a box that asks is answered OK
+        for (const auto& message : dialogs->messages)
+            EXPECT_NE(message.caption, "Save failed") << from_wx(message.message);
+        ASSERT_TRUE(std::filesystem::exists(saved));
+        if (in_use == 5) {
+            const auto read = ca::read_archive(saved);
+            const icm::TOMLDocument* radar = doc(read.documents, "radar");
+            ASSERT_NE(radar, nullptr);
+            EXPECT_EQ(radar->at("custom_1").as_table().at("range").as_integer(), 7);
+        } else {
+            // A receive page of form 4 starts on the source the older service knows.
+            const ElementTree tree = ElementTree::parse_file(saved);
+            std::optional<std::string> typ;
+            for (const Element& module : tree.root().find(consts::X_MODULES).children())
+                if (module.findtext(consts::X0_NAME) == "receive_1")
+                    typ = module.findtext(consts::X0_TYP);
+            EXPECT_EQ(typ.value_or("(none)"), "vorpel");
+        }
     }
 }
 
