@@ -67,6 +67,15 @@ wxComboBox& AggregationPanel::boss_box() {
     return shared_ui::require_window<wxComboBox>(this, consts::X0_BOSS_RECEIVE);
 }
 
+Keys AggregationPanel::left_out_in(int written_form) const {
+    Keys lost = Base::left_out_in(written_form);
+    if (!form_4() || written_form == 4) return lost;
+    const auto* box = dynamic_cast<const wxComboBox*>(find_control(consts::X0_BOSS_RECEIVE));
+    if (boss_receive || (box != nullptr && !box->GetValue().empty()))
+        lost.push_back(consts::X0_BOSS_RECEIVE);
+    return lost;
+}
+
 Keys AggregationPanel::xml_alt_behaviour() const { return {consts::X0_BOSS_RECEIVE}; }
 
 Keys AggregationPanel::toml_ignored_tags() const { return {consts::X0_BOSS_RECEIVE}; }

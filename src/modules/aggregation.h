@@ -26,6 +26,9 @@ class AggregationPanel : public modules::base::Base {
     // The box listing the labels a boss receive can be chosen from.
     wxComboBox& boss_box();
 
+    // A configuration set names no boss receive: a form-4 page's choice stays out of one.
+    Keys left_out_in(int written_form) const override;
+
   protected:
     Keys xml_alt_behaviour() const override;
     Keys toml_ignored_tags() const override;

@@ -134,6 +134,12 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     int form() const { return form_; }
     bool form_4() const { return form_ == 4; }
 
+    // What the page holds that a document of `written_form` leaves out, by key: a page of
+    // form 5 written in form 4 loses the keys of its module table kept without a control, a
+    // page of form 4 written in form 5 the elements kept without a control (by tag). Nothing
+    // in the page's own form. A page holding more that the other form drops adds it.
+    virtual Keys left_out_in(int written_form) const;
+
     // A printable name of the page's class, for log lines.
     virtual std::string class_name() const;
 
@@ -216,6 +222,9 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     // Keys whose text entry is written to the module table as typed, never typed by trial:
     // credentials, addresses and serial ports that may look like numbers ("0123", "1").
     virtual Keys text_keys() const { return {}; }
+    // Kept table keys that the page's writers fill again from the page in either form (the
+    // tab's label here), so that no form loses them.
+    virtual Keys kept_keys_rewritten() const;
 
     // The generic workers; an override calls them for everything that is not its own.
     virtual void do_init(const InitArgs& args);

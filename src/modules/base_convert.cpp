@@ -509,6 +509,26 @@ void Base::do_to_xml(Element module_element, const Keys& alt_behaviour, const Ke
     for (const Element& kept : unused_tags()) module_element.append_copy(kept);
 }
 
+Keys Base::kept_keys_rewritten() const { return {consts::ATTR_LABEL}; }
+
+// Neither writer writes the other form's kept store: do_to_xml appends only the kept elements,
+// do_to_toml starts from the kept table.
+Keys Base::left_out_in(int written_form) const {
+    if ((written_form == 4) == form_4()) return {};
+    Keys lost;
+    const auto add = [&lost](const std::string& key) {
+        if (!contains(lost, key)) lost.push_back(key);
+    };
+    if (written_form == 4) {
+        const Keys rewritten = kept_keys_rewritten();
+        for (const auto& entry : unused_data)
+            if (!contains(rewritten, entry.key)) add(entry.key);
+    } else {
+        for (const Element& kept : unused_tags()) add(kept.tag());
+    }
+    return lost;
+}
+
 TOMLTable Base::do_to_toml(const Keys& alt_behaviour, const Keys& ignored_tags) {
     TOMLTable table = unused_data;
     // A label read with the table may be stale after a rename; the page's label is current.

@@ -170,6 +170,14 @@ Keys CameraPanel::text_keys() const {
     return {consts::X0_USERNAME, consts::X0_PASSWORD, consts::X0_HOST};
 }
 
+// The type and the lane offsets read with the table are shown in the type box and the lane
+// tabs, which both forms write.
+Keys CameraPanel::kept_keys_rewritten() const {
+    Keys keys = Base::kept_keys_rewritten();
+    keys.insert(keys.end(), {TABLE_TYPE, consts::X0_OFFSET});
+    return keys;
+}
+
 wxCheckBox* CameraPanel::lane_box(const std::string& lane) const {
     for (const auto& [number, box] : lane_checkboxes)
         if (from_wx(box->GetName()) == lane) return box;

@@ -57,6 +57,7 @@ class CameraPanel : public base::Base {
     Keys init_ignored_tags() const override;
     Keys toml_ignored_tags() const override;
     Keys text_keys() const override;
+    Keys kept_keys_rewritten() const override;
     void do_init(const InitArgs& args) override;
     void do_to_xml(Element module_element, const Keys& alt_behaviour,
                    const Keys& ignored_tags) override;

@@ -112,6 +112,13 @@ Keys ReceivePanel::toml_ignored_tags() const {
 
 Keys ReceivePanel::text_keys() const { return {consts::X0_USERNAME, consts::X0_PASSWORD}; }
 
+// The source type read from `type` is shown in the "Type:" box, which both forms write.
+Keys ReceivePanel::kept_keys_rewritten() const {
+    Keys keys = Base::kept_keys_rewritten();
+    keys.push_back(consts::ATTR_TYPE);
+    return keys;
+}
+
 // ---------------------------------------------------------------- layout
 
 void ReceivePanel::do_layout() {

@@ -20,6 +20,7 @@ class ReceivePanel : public base::Base {
     base::Keys init_ignored_tags() const override;
     base::Keys toml_ignored_tags() const override;
     base::Keys text_keys() const override;
+    base::Keys kept_keys_rewritten() const override;
 
     void do_init(const base::InitArgs& args) override;
     void do_to_xml(base::Element module_element, const base::Keys& alt_behaviour,

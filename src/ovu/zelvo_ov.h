@@ -256,8 +256,9 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void run_builders();
 
     // Service link steps (zelvo_ov_service.cpp).
-    void upload_xml();
-    void upload_toml();
+    // Send a document that on_upload built and the user confirmed.
+    void upload_xml(const vorpel_helpers::xml::ElementTree& conf);
+    void upload_toml(const ConfigDocuments::ConfigurationSet& confs);
     void load_download(const vorpel_helpers::xml::Element& root);
     void write_conf_dump(const vorpel_helpers::xml::Element& conf);
     bool confirmed(const std::string& question);

@@ -108,11 +108,18 @@ void report_load_failures(ZelvoOv& ovu,
 
 // Pages are made for the form of what they were read from, which can differ from the form a
 // later save or upload writes (a file of the other form loaded, or a download while the alive
-// poll reports the other form). Before such a save or upload, which goes on, one warning box
-// says from which form to which the pages are written; nothing when every page is of the
-// written form. `written` names the target: "the saved file", "the upload".
+// poll reports the other form). Such pages lose what only their own form holds (Base's
+// `left_out_in`). Before such a save or upload, with the document already built, one warning box
+// says from which form to which the pages are written and names, module by module, what is left
+// out, with OK and Cancel; false when the user cancels, and then nothing is written or sent.
+// True at once when every page is of the written form.
 inline constexpr char FORM_CHANGE_CAPTION[] = "Configuration form changes";
-void tell_form_change(ZelvoOv& ovu, int written_form, const std::string& written);
+enum class FormChangeTarget {
+    saved_file,  // Save, in the form in use
+    template_,   // Generate Template: always a configuration set
+    upload,      // Upload, in the form in use
+};
+bool confirm_form_change(ZelvoOv& ovu, int written_form, FormChangeTarget target);
 
 // The warning box, and a WARNING line each, for the custom modules read whose `module_type`,
 // their own or from their file's DEFAULT, names a file other than the one they came from

@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "config.h"
 #include "helpers/atomic_file.h"
@@ -78,8 +79,7 @@ void load_archive(ZelvoOv& ovu, const std::string& path) {
     ovu.apply_conf_set(std::move(read));
 }
 
-void save_xml(ZelvoOv& ovu, const std::string& path) {
-    const auto tree = ovu.create_xml();
+void save_xml(const vorpel_helpers::xml::ElementTree& tree, const std::string& path) {
     std::string text =
         tree.root().to_string({.pretty = true, .declaration = false, .encoding = "ASCII"});
     if (text.empty() || text.back() != '\n') text += '\n';
@@ -91,8 +91,7 @@ void warn_save_to_ext(ZelvoOv& ovu) {
                                      archive::SAVE_TO_EXT_CAPTION, wxOK | wxICON_WARNING, &ovu);
 }
 
-void save_archive(ZelvoOv& ovu, const std::string& path, bool template_) {
-    icm::ConfSet set = ovu.create_toml();
+void save_archive(ZelvoOv& ovu, icm::ConfSet set, const std::string& path, bool template_) {
     if (template_) {
         const auto kind_of_conf = [&ovu](std::string_view conf_name) {
             return ovu.registry.kind_of_conf_name(conf_name);
@@ -111,6 +110,22 @@ void save_archive(ZelvoOv& ovu, const std::string& path, bool template_) {
         }
     }
     archive::write_archive(archive::archive_path(path), set);
+}
+
+// The one box of a save that wrote nothing: the modules that could not be written, or why the
+// document could not be built or written.
+void report_save_failure(ZelvoOv& ovu, const std::string& target, const std::exception& error) {
+    if (const auto* incomplete = dynamic_cast<const IncompleteDocument*>(&error)) {
+        documents::report_incomplete(ovu, "Save failed",
+                                     "Nothing was saved, because these modules could not be "
+                                     "written:",
+                                     incomplete->failures,
+                                     "The file " + target + " was not changed.");
+        return;
+    }
+    report_failure(
+        ovu, "Save failed",
+        "Could not save " + target + ": " + reason_of(error) + " The file was not changed.");
 }
 
 }  // namespace
@@ -157,22 +172,30 @@ void ZelvoOv::on_save(bool template_) {
     if (path.empty()) return;
     wxBusyCursor busy;
     const std::string target = form4 ? path : archive::archive_path(path);
-    documents::tell_form_change(*this, hold.form(), "the saved file");
+    // The whole document is built before anything is asked or written: a module that cannot be
+    // written ends the save at once, and the form-change box can name what the pages lose.
+    std::optional<vorpel_helpers::xml::ElementTree> tree;
+    std::optional<icm::ConfSet> set;
+    try {
+        if (form4)
+            tree = create_xml();
+        else
+            set = create_toml();
+    } catch (const std::exception& error) {
+        report_save_failure(*this, target, error);
+        return;
+    }
+    const auto written = template_ ? documents::FormChangeTarget::template_
+                                   : documents::FormChangeTarget::saved_file;
+    if (!documents::confirm_form_change(*this, hold.form(), written)) return;
     if (!form4) documents::tell_rules_left_out(*this, "the saved file");
     try {
         if (form4)
-            save_xml(*this, path);
+            save_xml(*tree, path);
         else
-            save_archive(*this, path, template_);
-    } catch (const IncompleteDocument& error) {
-        documents::report_incomplete(*this, "Save failed",
-                                     "Nothing was saved, because these modules could not be "
-                                     "written:",
-                                     error.failures, "The file " + target + " was not changed.");
+            save_archive(*this, std::move(*set), path, template_);
     } catch (const std::exception& error) {
-        report_failure(
-            *this, "Save failed",
-            "Could not save " + target + ": " + reason_of(error) + " The file was not changed.");
+        report_save_failure(*this, target, error);
     }
 }
 

@@ -1,6 +1,7 @@
 // The notices before a save or upload: pages written in the other form, and filter rules
 // that a configuration set cannot hold.
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "modules/base.h"
 #include "modules/output.h"
@@ -19,23 +20,57 @@ std::string form_text(int form) {
     return form == 4 ? "form 4 (one XML document)" : "form 5 (a configuration set)";
 }
 
+// "Label (name)", or the name alone when the label is the name.
+std::string shown_name(const modules::base::Base& page) {
+    const std::string name = module_pages::name_of(page);
+    const std::string label = module_pages::label_of(page);
+    return label == name ? name : label + " (" + name + ")";
+}
+
 }  // namespace
 
-void tell_form_change(ZelvoOv& ovu, int written_form, const std::string& written) {
-    const auto pages = module_pages::pages(ovu);
-    const auto other =
-        std::find_if(pages.begin(), pages.end(), [&](const modules::base::Base* page) {
-            return (page->form() == 4) != (written_form == 4);
-        });
-    if (other == pages.end()) return;
-    const std::string text =
-        "The modules on the pages were made for configuration " + form_text((*other)->form()) +
-        ", but " + written + " is written in " + form_text(written_form) +
-        ", the form in use now. Their settings are carried over; if a module cannot be written "
-        "in that form, nothing is written and the module is named.";
+bool confirm_form_change(ZelvoOv& ovu, int written_form, FormChangeTarget target) {
+    const bool written_4 = written_form == 4;
+    std::vector<const modules::base::Base*> others;
+    for (const modules::base::Base* page : module_pages::pages(ovu))
+        if ((page->form() == 4) != written_4) others.push_back(page);
+    if (others.empty()) return true;
+    std::string text = "The modules on the pages were made for configuration " +
+                       form_text(others.front()->form()) + ", but ";
+    std::string closing;
+    switch (target) {
+        case FormChangeTarget::saved_file:
+            text += "the saved file is written in " + form_text(written_form) +
+                    ", the form in use now.";
+            closing = "OK writes the file; Cancel writes nothing.";
+            break;
+        case FormChangeTarget::template_:
+            text += "the template is always written as a configuration set (form 5).";
+            closing = "OK writes the template; Cancel writes nothing.";
+            break;
+        case FormChangeTarget::upload:
+            text +=
+                "the upload is written in " + form_text(written_form) + ", the form in use now.";
+            closing = "OK sends the configuration; Cancel sends nothing.";
+            break;
+    }
+    std::string lines;
+    for (const modules::base::Base* page : others) {
+        const modules::base::Keys lost = page->left_out_in(written_form);
+        if (lost.empty()) continue;
+        std::string joined;
+        for (const std::string& key : lost) joined += (joined.empty() ? "" : ", ") + key;
+        lines += "\n" + shown_name(*page) + ": " + joined;
+    }
+    const std::string written = written_4 ? "form 4" : "form 5";
+    if (lines.empty())
+        text += " Nothing they hold is left out.";
+    else
+        text += " These settings have no place in " + written + " and are left out:\n" + lines;
+    text += "\n\n" + closing;
     vorpel_helpers::log::get_logger().warning(text);
-    shared_ui::dialogs().message_box(shared_ui::to_wx(text), FORM_CHANGE_CAPTION,
-                                     wxOK | wxICON_WARNING, &ovu);
+    return shared_ui::dialogs().message_box(shared_ui::to_wx(text), FORM_CHANGE_CAPTION,
+                                            wxOK | wxCANCEL | wxICON_WARNING, &ovu) == wxOK;
 }
 
 void tell_rules_left_out(ZelvoOv& ovu, const std::string& left_out_of) {
@@ -45,11 +80,7 @@ void tell_rules_left_out(ZelvoOv& ovu, const std::string& left_out_of) {
         "A configuration set holds no filter rules, so the filter rules of these "
         "output modules are left out of " +
         left_out_of + ":\n";
-    for (const modules::output::OutputPanel* page : pages) {
-        const std::string name = module_pages::name_of(*page);
-        const std::string label = module_pages::label_of(*page);
-        text += "\n" + (label == name ? name : label + " (" + name + ")");
-    }
+    for (const modules::output::OutputPanel* page : pages) text += "\n" + shown_name(*page);
     vorpel_helpers::log::get_logger().warning(text);
     shared_ui::dialogs().message_box(shared_ui::to_wx(text), RULES_LEFT_OUT_CAPTION,
                                      wxOK | wxICON_WARNING, &ovu);

@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <optional>
 
 #include "config.h"
 #include "helpers/atomic_file.h"
@@ -146,6 +147,13 @@ std::string update_channel_of(const ConfigDocuments::ConfigurationSet& confs) {
         "The configuration set has no update channel in global's DEFAULT table.");
 }
 
+// The general failure of a form-5 upload, from within the handler of the error.
+void toml_upload_failed() {
+    main_log().error("on_upload:" + described_error());
+    box("Upload failed because of a problem with connection. Consult ovu.log for details.",
+        UPLOAD_FAILED, wxOK | wxICON_WARNING);
+}
+
 std::string deletions_text(const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string out;
     for (const auto& [kind, name] : pairs)
@@ -169,29 +177,42 @@ void ZelvoOv::on_upload() {
     }
     // The form is read once: one the alive poll reports meanwhile waits until the upload ends.
     FormHold hold(*this);
-    documents::tell_form_change(*this, hold.form(), "the upload");
-    if (hold.form() != 4) documents::tell_rules_left_out(*this, "the upload");
-    if (box("Uploading your configuration will overwrite the one present on the server. Do you "
-            "want to proceed?",
-            "Warning!", wxYES_NO | wxICON_WARNING, this) != wxYES)
-        return;
+    const bool form4 = hold.form() == 4;
+    // Built whole before anything is asked: a module that cannot be written ends the upload
+    // before the overwrite question, and what the user confirms is what goes out.
+    std::optional<xml::ElementTree> conf;
+    std::optional<ConfigDocuments::ConfigurationSet> confs;
     try {
-        if (hold.form() == 4)
-            upload_xml();
+        if (form4)
+            conf = documents.create_xml();
         else
-            upload_toml();
+            confs = documents.create_toml();
     } catch (const IncompleteDocument& error) {
         documents::report_incomplete(*this, "Upload failed",
                                      "Nothing was sent, because these modules could not be "
                                      "written:",
                                      error.failures,
                                      "The configuration of ZeLVO-I was not changed.");
+        return;
+    } catch (const std::exception&) {
+        if (form4) throw;
+        toml_upload_failed();
+        return;
     }
+    if (!documents::confirm_form_change(*this, hold.form(), documents::FormChangeTarget::upload))
+        return;
+    if (!form4) documents::tell_rules_left_out(*this, "the upload");
+    if (box("Uploading your configuration will overwrite the one present on the server. Do you "
+            "want to proceed?",
+            "Warning!", wxYES_NO | wxICON_WARNING, this) != wxYES)
+        return;
+    if (form4)
+        upload_xml(*conf);
+    else
+        upload_toml(*confs);
 }
 
-void ZelvoOv::upload_xml() {
-    // Built whole before any connection: a page that fails throws IncompleteDocument.
-    const xml::ElementTree conf = documents.create_xml();
+void ZelvoOv::upload_xml(const xml::ElementTree& conf) {
     const StatusDict status = shared->status_dict();
     auto canceller = shared->new_canceller();
     TcpClient client(canceller);
@@ -217,13 +238,11 @@ void ZelvoOv::upload_xml() {
     disable_monitor_toggle(this);
 }
 
-void ZelvoOv::upload_toml() {
+void ZelvoOv::upload_toml(const ConfigDocuments::ConfigurationSet& confs) {
     const StatusDict status = shared->status_dict();
     auto canceller = shared->new_canceller();
     TcpClient client(canceller);
     try {
-        // Built whole before any connection: a page that fails throws IncompleteDocument.
-        const ConfigDocuments::ConfigurationSet confs = documents.create_toml();
         main_log().info("Uploading conf with update channel " + update_channel_of(confs) + ".");
         try {
             network_step(*this, canceller, "Connecting to", [&] {
@@ -251,12 +270,8 @@ void ZelvoOv::upload_toml() {
         });
         // Only a sent list is done with: a failed upload sends the deletions next time.
         deleted_modules.clear();
-    } catch (const IncompleteDocument&) {
-        throw;  // on_upload names the modules
     } catch (const std::exception&) {
-        main_log().error("on_upload:" + described_error());
-        box("Upload failed because of a problem with connection. Consult ovu.log for details.",
-            UPLOAD_FAILED, wxOK | wxICON_WARNING);
+        toml_upload_failed();
     }
 }
 

@@ -610,9 +610,9 @@ TEST_F(EveryKind, AFailingPageWritesAndSendsNothing) {
         pump();
         EXPECT_TRUE(fake.connections_of("conf").empty());
         EXPECT_EQ(window->deleted_modules.size(), 1u);
-        ASSERT_EQ(dialogs->messages.size(), 2u);  // the question, then the one box
-        EXPECT_EQ(dialogs->messages[1].caption, "Upload failed");
-        const std::string text = from_wx(dialogs->messages[1].message);
+        ASSERT_EQ(dialogs->messages.size(), 1u);  // the one box, and no overwrite question
+        EXPECT_EQ(dialogs->messages[0].caption, "Upload failed");
+        const std::string text = from_wx(dialogs->messages[0].message);
         EXPECT_EQ(text.rfind("Nothing was sent, because these modules could not be written:\n"
                              "radar1: ",
                              0),

@@ -10,6 +10,7 @@
 #include "modules/custom.h"
 #include "modules/output.h"
 #include "ovu/i_alive.h"
+#include "ovu/zelvo_ov_documents.h"
 
 namespace documents_test {
 
@@ -630,6 +631,161 @@ TEST_F(RealPages, APageTheUserAddsIsMadeForTheFormInUse) {
             EXPECT_EQ(typ.value_or("(none)"), "vorpel");
         }
     }
+}
+
+// ------------------------------------------------------------------ writing in the other form
+
+// Modules holding what only their own form has a place for: a receive module's table keys and
+// element that no control shows, and an aggregation module's boss receive, which a
+// configuration set does not name. The second receive module, the camera module (whose type and
+// lane offsets both forms write) and the output module hold nothing of the kind.
+const std::vector<std::pair<std::string, std::string>> KEPT_CONFS = {
+    {"global", "[GLOBAL]\nsite_name = \"S1\"\ndevice_id = \"D1\"\n[DEFAULT]\nsites_path = \"S\"\n"},
+    {"acquisition",
+     "[DEFAULT]\n[r1]\ntype = \"comark\"\nlabel = \"Entry\"\ncustom_key = 1.5\n"
+     "nested = {a = 1, b = \"two\"}\nlanes = [1]\noffset = {1 = [3]}\n[r2]\ntype = \"comark\"\n"},
+    {"camera", "[DEFAULT]\n[cam1]\ntype = \"axis\"\nlanes = [2]\noffset = {2 = [12]}\n"},
+    {"output", "[DEFAULT]\n[out1]\nport = 9100\n"}};
+constexpr char KEPT_XML[] =
+    "<conf><update_channel>stable</update_channel><sites_path>S</sites_path><modules>"
+    "<module type=\"rcv\"><name label=\"Entry\">r1</name><typ>comark</typ>"
+    "<unknown_setting attr=\"x\">keep me</unknown_setting><offset_from_boss>"
+    "<lane num=\"1\" mp=\"1\">3</lane></offset_from_boss></module>"
+    "<module type=\"rcv\"><name>r2</name><typ>comark</typ></module>"
+    "<module type=\"aggr\"><name>a1</name><boss_receive>r1</boss_receive></module>"
+    "<module type=\"out\"><name>out1</name><port>9100</port><filter_rules/></module>"
+    "</modules></conf>";
+
+// The text of the one box with this caption.
+std::string text_of(const ovu_test::ScriptedDialogs& dialogs, const char* caption) {
+    std::string text;
+    for (const auto& m : dialogs.messages)
+        if (m.caption == caption) text = from_wx(m.message);
+    return text;
+}
+
+// Pages of one form, read from a download, written in the other: the box names what the
+// written form has no place for, module by module; Cancel leaves the file as it was and sends
+// nothing; OK writes and sends as before, without those settings.
+class FormChange : public ServicePages {
+  protected:
+    void SetUp() override {
+        ServicePages::SetUp();
+        fake.set_confs(KEPT_CONFS);
+        fake.set_conf_xml(KEPT_XML);
+    }
+    // `lines`: what the box lists; `left_out`: a text the written documents do not hold.
+    void write_across(int reply_form, const std::string& file,
+                      const std::vector<std::string>& lines, const std::string& left_out) {
+        window->on_download();
+        ASSERT_EQ(page("r1").form(), reply_form);
+        const std::filesystem::path target = dir / file;
+        ovu_test::write_file(target, "the old file");
+
+        for (const bool upload : {false, true}) {
+            SCOPED_TRACE(upload ? "upload, cancelled" : "save, cancelled");
+            dialogs->messages.clear();
+            dialogs->answers = {wxCANCEL};
+            if (upload)
+                window->on_upload();
+            else
+                save(target);
+            ASSERT_EQ(captions(), std::vector<wxString>{ovu::documents::FORM_CHANGE_CAPTION});
+            EXPECT_EQ(dialogs->messages[0].style, wxOK | wxCANCEL | wxICON_WARNING);
+            const std::string text = from_wx(dialogs->messages[0].message);
+            EXPECT_NE(text.find("made for configuration form " + std::to_string(reply_form)),
+                      std::string::npos)
+                << text;
+            const std::string written = upload ? "the upload" : "the saved file";
+            EXPECT_NE(text.find(written + " is written in form "), std::string::npos) << text;
+            for (const std::string& line : lines)
+                EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text;
+            for (const char* quiet : {"r2", "cam1", "out1"})
+                EXPECT_EQ(text.find(quiet), std::string::npos) << quiet << "\n" << text;
+            EXPECT_EQ(ovu_test::read_file(target), "the old file");
+            EXPECT_TRUE(fake.connections_of("conf").empty());
+        }
+
+        dialogs->messages.clear();
+        save(target);
+        ASSERT_EQ(dialogs->messages.size(), 1u) << from_wx(dialogs->messages.back().message);
+        std::string saved;
+        if (reply_form == 4) {
+            for (const auto& [name, document] : ca::read_archive(target).documents)
+                saved += icm::serialize_conf(document);
+            EXPECT_NE(saved.find("[r1]"), std::string::npos) << saved;
+        } else {
+            saved = ovu_test::read_file(target);
+            EXPECT_NE(saved.find(">r1</name>"), std::string::npos) << saved;
+        }
+        EXPECT_EQ(saved.find(left_out), std::string::npos) << saved;
+
+        window->on_upload();
+        ASSERT_TRUE(fake.wait_for("conf", 1));
+        const std::string sent = fake.connections_of("conf")[0].raw;
+        EXPECT_NE(sent.find("r1"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find(left_out), std::string::npos) << sent;
+    }
+};
+
+TEST_F(FormChange, FormFivePagesWrittenInFormFour) {
+    fake.set_version("4.1");
+    poll_until_form(4);
+    write_across(5, "site.xml", {"Entry (r1): custom_key, nested"}, "custom_key");
+}
+
+TEST_F(FormChange, FormFourPagesWrittenInFormFive) {
+    fake.set_form(4);
+    fake.set_alive_form(5);
+    poll_until_form(5);
+    write_across(4, "site.zip", {"Entry (r1): unknown_setting", "a1: boss_receive"}, "keep me");
+}
+
+// Generate Template always writes a configuration set: the box says so rather than naming the
+// form in use.
+TEST_F(RealPages, TheTemplateBoxSaysATemplateIsAlwaysAConfigurationSet) {
+    ovu_test::write_file(dir / "site.xml", KEPT_XML);
+    load(dir / "site.xml");
+    ASSERT_EQ(page("r1").form(), 4);
+    dialogs->messages.clear();
+    dialogs->files.push_back(to_wx((dir / "template.zip").string()));
+    dialogs->answers = {wxCANCEL};
+    window->on_template();
+    ASSERT_EQ(captions(), std::vector<wxString>{ovu::documents::FORM_CHANGE_CAPTION});
+    const std::string text = from_wx(dialogs->messages[0].message);
+    EXPECT_NE(text.find("but the template is always written as a configuration set (form 5)."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("in use now"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nEntry (r1): unknown_setting\n"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "template.zip"));
+}
+
+// A module the written form refuses ends a save or an upload with the box that names it, before
+// any other question: nothing is written, asked or sent.
+TEST_F(ServicePages, ARefusedModuleEndsSaveAndUploadBeforeAnyQuestion) {
+    // A form-4 reply with a custom module, whose XML text no configuration set can hold.
+    fake.set_form(4);
+    fake.set_alive_form(5);
+    poll_until_form(5);
+    window->on_download();
+    ASSERT_EQ(page("c1").form(), 4);
+    struct Case {
+        bool upload;
+        const char* caption;
+    };
+    for (const Case& c : {Case{false, "Save failed"}, Case{true, "Upload failed"}}) {
+        SCOPED_TRACE(c.caption);
+        dialogs->messages.clear();
+        if (c.upload)
+            window->on_upload();
+        else
+            save(dir / "site.zip");
+        ASSERT_EQ(captions(), std::vector<wxString>{c.caption});
+        EXPECT_NE(from_wx(dialogs->messages[0].message).find("c1"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "site.zip"));
+    EXPECT_TRUE(fake.connections_of("conf").empty());
 }
 
 }  // namespace documents_test
