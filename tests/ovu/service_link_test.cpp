@@ -189,7 +189,8 @@ TEST_F(ServiceLinkTest, OnePollPerAddressAndTheOldOneEnds) {
     ovu::start_i_alive(*window);
     EXPECT_TRUE(until([&] { return logged("Stopping for ip 127.0.0.1.") >= 0; }));
     EXPECT_TRUE(until([&] { return polls() == 1; }));
-    EXPECT_GE(logged("Starting for ip 127.0.0.2."), 0);
+    // The new poll is registered before its thread runs: its first line comes when it does.
+    EXPECT_TRUE(until([&] { return logged("Starting for ip 127.0.0.2.") >= 0; }));
 }
 
 TEST_F(ServiceLinkTest, LedWithoutItsWindowOnlyLogs) {
