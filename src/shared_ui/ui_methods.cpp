@@ -54,6 +54,24 @@ wxBoxSizer* caption_row(wxStaticBoxSizer* box, const wxString& name, std::string
     return row;
 }
 
+// A group box is never laid out smaller than its least size. When its page has too little room
+// (a short modules pane), the sizer gives the last boxes what is left, down to nothing; the box
+// keeps its place and size instead and the page's edge hides what does not fit. A box of no
+// size is left out of the toolkit's layout until the window is laid out again for some other
+// reason (a command's wait for the service disables the windows); GTK then lays its rows out in
+// less room than its label takes and logs a critical.
+class GroupBoxSizer : public wxStaticBoxSizer {
+  public:
+    using wxStaticBoxSizer::wxStaticBoxSizer;
+
+    void RepositionChildren(const wxSize& least) override {
+        const wxSize given = m_size;
+        m_size.IncTo(least);
+        wxStaticBoxSizer::RepositionChildren(least);
+        m_size = given;
+    }
+};
+
 template <class Event>
 void bind_if(wxWindow* module, const wxEventTypeTag<Event>& type, const Handler& handler,
              wxWindow* control) {
@@ -256,9 +274,9 @@ wxStaticBoxSizer* make_static_box(wxWindow* parent, const wxString& label, std::
     if (!name.empty()) {
         auto* box = new wxStaticBox(parent, wxID_ANY, as_typed(label), wxDefaultPosition,
                                     wxDefaultSize, 0, to_wx(name));
-        return new wxStaticBoxSizer(box, wxVERTICAL);
+        return new GroupBoxSizer(box, wxVERTICAL);
     }
-    return new wxStaticBoxSizer(wxVERTICAL, parent, as_typed(label));
+    return new GroupBoxSizer(wxVERTICAL, parent, as_typed(label));
 }
 
 void add_sizers(wxStaticBoxSizer* box, const std::vector<wxSizer*>& sizers) {

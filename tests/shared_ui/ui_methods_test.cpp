@@ -11,6 +11,7 @@
 #include <wx/valnum.h>
 
 #include <memory>
+#include <utility>
 
 #include "shared_ui/find_window.h"
 #include "support/gui_test.h"
@@ -244,6 +245,31 @@ TEST_F(UiMethods, GroupBoxesAndStacking) {
     EXPECT_EQ(main->GetItem(size_t{1})->GetSizer()->GetItemCount(), 1u);
     page->SetSizer(main);
     box = nullptr;
+}
+
+// A page in a short pane (the modules pane below the splitter): the group box below the first
+// one lies past the page's edge. It keeps its least size there, hidden by the edge, and is never
+// squeezed to no height: GTK cannot fit a frame's rows into less than its label and logs a
+// critical whenever it lays such a box out.
+TEST_F(UiMethods, AGroupBoxThePageHasNoRoomForKeepsItsLeastSize) {
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    main->AddSpacer(200);
+    ui::make_checkbox_row(page, box, 0, 4);
+    main->Add(box, ui::sizer_flags_border_10);
+    page->SetSizer(main);
+    wxStaticBoxSizer* placed = std::exchange(box, nullptr);
+    for (const wxSize size : {wxSize(300, 120), wxSize(300, 215), wxSize(40, 400)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        page->SetSize(size);
+        page->Layout();
+        const wxSize least = placed->CalcMin();
+        EXPECT_GE(placed->GetStaticBox()->GetSize().y, least.y);
+        EXPECT_GE(placed->GetStaticBox()->GetSize().x, least.x);
+    }
+    // With room enough the box fills the width it is given, as before.
+    page->SetSize(600, 400);
+    page->Layout();
+    EXPECT_EQ(placed->GetStaticBox()->GetSize().x, 580);
 }
 
 TEST_F(UiMethods, ButtonRowsCallTheirFunctionsWithoutTheEvent) {
