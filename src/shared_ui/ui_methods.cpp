@@ -54,19 +54,23 @@ wxBoxSizer* caption_row(wxStaticBoxSizer* box, const wxString& name, std::string
     return row;
 }
 
-// A group box is never laid out smaller than its least size. When its page has too little room
-// (a short modules pane), the sizer gives the last boxes what is left, down to nothing; the box
-// keeps its place and size instead and the page's edge hides what does not fit. A box of no
-// size is left out of the toolkit's layout until the window is laid out again for some other
-// reason (a command's wait for the service disables the windows); GTK then lays its rows out in
-// less room than its label takes and logs a critical.
+// A group box that is given no room inside its own border and label is laid out at its least
+// size instead. When a page has too little room (a short modules pane), the sizer gives the last
+// boxes what is left, down to nothing; such a box lies past the page's edge, which hides it. A
+// box of no size is left out of the toolkit's layout until the window is laid out again for
+// some other reason (a command's wait for the service disables the windows); GTK then lays the
+// box's rows out in negative room and logs a critical. A box that is only narrower or shorter
+// than it would like keeps the size it is given, as its rows can still be seen.
 class GroupBoxSizer : public wxStaticBoxSizer {
   public:
     using wxStaticBoxSizer::wxStaticBoxSizer;
 
     void RepositionChildren(const wxSize& least) override {
+        int top = 0;
+        int other = 0;
+        m_staticBox->GetBordersForSizer(&top, &other);
         const wxSize given = m_size;
-        m_size.IncTo(least);
+        if (m_size.x <= 2 * other || m_size.y <= top + other) m_size.IncTo(least);
         wxStaticBoxSizer::RepositionChildren(least);
         m_size = given;
     }
