@@ -385,6 +385,9 @@ void ZelvoOv::on_reset(const std::string& msg) {
             return;
         }
     }
+    // An earlier reset's wait for the service ends here: its timer would otherwise start a
+    // download in the middle of this send. This command starts a wait of its own afterwards.
+    if (download_timer) download_timer->Stop();
     const std::string message = comm::form_message({}, msg);
     main_log().info("Sending command " + msg + " ...");
     const StatusDict status = shared->status_dict();

@@ -54,6 +54,28 @@ wxBoxSizer* caption_row(wxStaticBoxSizer* box, const wxString& name, std::string
     return row;
 }
 
+// A group box that is given no room inside its own border and label is laid out at its least
+// size instead. When a page has too little room (a short modules pane), the sizer gives the last
+// boxes what is left, down to nothing; such a box lies past the page's edge, which hides it. A
+// box of no size is left out of the toolkit's layout until the window is laid out again for
+// some other reason (a command's wait for the service disables the windows); GTK then lays the
+// box's rows out in negative room and logs a critical. A box that is only narrower or shorter
+// than it would like keeps the size it is given, as its rows can still be seen.
+class GroupBoxSizer : public wxStaticBoxSizer {
+  public:
+    using wxStaticBoxSizer::wxStaticBoxSizer;
+
+    void RepositionChildren(const wxSize& least) override {
+        int top = 0;
+        int other = 0;
+        m_staticBox->GetBordersForSizer(&top, &other);
+        const wxSize given = m_size;
+        if (m_size.x <= 2 * other || m_size.y <= top + other) m_size.IncTo(least);
+        wxStaticBoxSizer::RepositionChildren(least);
+        m_size = given;
+    }
+};
+
 template <class Event>
 void bind_if(wxWindow* module, const wxEventTypeTag<Event>& type, const Handler& handler,
              wxWindow* control) {
@@ -256,9 +278,9 @@ wxStaticBoxSizer* make_static_box(wxWindow* parent, const wxString& label, std::
     if (!name.empty()) {
         auto* box = new wxStaticBox(parent, wxID_ANY, as_typed(label), wxDefaultPosition,
                                     wxDefaultSize, 0, to_wx(name));
-        return new wxStaticBoxSizer(box, wxVERTICAL);
+        return new GroupBoxSizer(box, wxVERTICAL);
     }
-    return new wxStaticBoxSizer(wxVERTICAL, parent, as_typed(label));
+    return new GroupBoxSizer(wxVERTICAL, parent, as_typed(label));
 }
 
 void add_sizers(wxStaticBoxSizer* box, const std::vector<wxSizer*>& sizers) {

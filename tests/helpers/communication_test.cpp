@@ -190,9 +190,10 @@ TEST_F(Exchange, NoConnectionGivesNothingAndTheWarning) {
 }
 
 TEST_F(Exchange, FaultsAfterConnectingReachTheCaller) {
+    // Only the time-out is waited for; a reset comes whenever the fake's thread runs.
     const auto expect_net = [&](ErrorKind kind) {
         try {
-            ask(form_message({}, CMD_ZLVSTAT), 500ms);
+            ask(form_message({}, CMD_ZLVSTAT), kind == ErrorKind::timed_out ? 500ms : 5s);
             ADD_FAILURE() << "no error";
         } catch (const NetError& e) {
             EXPECT_EQ(e.kind(), kind) << e.what();
@@ -240,18 +241,35 @@ TEST_F(Exchange, DocumentCutInsideACharacterReadsWhole) {
 }
 
 TEST_F(Exchange, DocumentReadFailsOnEarlyCloseStallAndEndlessData) {
-    const auto attempt = [&](Fake::Rule rule, std::size_t cap = MAX_REPLY_BYTES) {
-        fake.misbehave(CMD_CONF_REQUEST, rule, 1);
+    // Only the stall ends by the time-out. Every other read ends by what the fake does, however
+    // late its connection's thread gets to run, so those are given time enough; a time-out there
+    // would be the wrong fault.
+    const auto attempt = [&](Fake::Misbehaviour what, std::chrono::milliseconds timeout,
+                             std::size_t cap = MAX_REPLY_BYTES) {
+        fake.misbehave(CMD_CONF_REQUEST, rule(what), 1);
         helpers::tcp_client::TcpClient client;
         client.connect("127.0.0.1", fake.port_text(), 2s);
         client.send_all(form_message({}, CMD_CONF_REQUEST), 2s);
-        read_document(client, 300ms, cap);
+        read_document(client, timeout, cap);
     };
-    EXPECT_THROW(attempt(rule(Fake::Misbehaviour::close_without_reply)), NetError);
-    EXPECT_THROW(attempt(rule(Fake::Misbehaviour::reset_mid_reply)), NetError);
-    EXPECT_THROW(attempt(rule(Fake::Misbehaviour::never_answer)), NetError);
-    EXPECT_THROW(attempt(rule(Fake::Misbehaviour::endless), 1 << 20), xml::TooLargeError);
-    EXPECT_THROW(attempt(rule(Fake::Misbehaviour::garbage)), xml::ParseError);
+    const struct {
+        Fake::Misbehaviour what;
+        std::chrono::milliseconds timeout;
+        ErrorKind kind;
+    } net_faults[] = {{Fake::Misbehaviour::close_without_reply, 5s, ErrorKind::reset},
+                      {Fake::Misbehaviour::reset_mid_reply, 5s, ErrorKind::reset},
+                      {Fake::Misbehaviour::never_answer, 300ms, ErrorKind::timed_out}};
+    for (const auto& f : net_faults) {
+        SCOPED_TRACE(static_cast<int>(f.what));
+        try {
+            attempt(f.what, f.timeout);
+            ADD_FAILURE() << "no error";
+        } catch (const NetError& e) {
+            EXPECT_EQ(e.kind(), f.kind) << e.what();
+        }
+    }
+    EXPECT_THROW(attempt(Fake::Misbehaviour::endless, 5s, 1 << 20), xml::TooLargeError);
+    EXPECT_THROW(attempt(Fake::Misbehaviour::garbage, 5s), xml::ParseError);
 }
 
 TEST(Text, InvalidUtf8ShownAsReplacementAndCutsKeepCharacters) {

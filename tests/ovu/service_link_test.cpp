@@ -189,7 +189,8 @@ TEST_F(ServiceLinkTest, OnePollPerAddressAndTheOldOneEnds) {
     ovu::start_i_alive(*window);
     EXPECT_TRUE(until([&] { return logged("Stopping for ip 127.0.0.1.") >= 0; }));
     EXPECT_TRUE(until([&] { return polls() == 1; }));
-    EXPECT_GE(logged("Starting for ip 127.0.0.2."), 0);
+    // The new poll is registered before its thread runs: its first line comes when it does.
+    EXPECT_TRUE(until([&] { return logged("Starting for ip 127.0.0.2.") >= 0; }));
 }
 
 TEST_F(ServiceLinkTest, LedWithoutItsWindowOnlyLogs) {
@@ -612,6 +613,24 @@ TEST_F(ServiceLinkTest, ResetDownloadsOnceTheServiceAnswersAgain) {
     EXPECT_EQ(captions().back(), "Success!");
     // Two resets, one handler for the ticks of every reset timer.
     EXPECT_LE(timer_handlers(*window), handlers + 1);
+}
+
+// The user resets again while an earlier reset still waits for the service to come back: the
+// earlier wait ends before the new command goes out, so its timer cannot start a download in the
+// middle of a send that takes longer than its period.
+TEST_F(ServiceLinkTest, AResetWhileAnEarlierOneWaitsDownloadsNothingDuringItsSend) {
+    window->shared->alive = true;
+    window->on_reset();
+    ASSERT_TRUE(fake.wait_for("i_reset", 1));
+    ASSERT_TRUE(window->download_timer);
+    window->shared->alive = true;
+    shared->link_times.timeout = 400ms;  // four periods of the earlier timer
+    shared->update_status(
+        [&](ovu::StatusDict& s) { s.communication = std::to_string(fake.blackhole_port()); });
+    window->on_reset();
+    EXPECT_EQ(captions(), std::vector<wxString>{"Command failed"});
+    EXPECT_LT(logged("Checking if reset completed to download log."), 0);
+    EXPECT_TRUE(window->download_timer);
 }
 
 TEST_F(ServiceLinkTest, ResetAndRebootDoNothingWhileNotAlive) {

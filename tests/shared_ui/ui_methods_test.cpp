@@ -11,6 +11,7 @@
 #include <wx/valnum.h>
 
 #include <memory>
+#include <utility>
 
 #include "shared_ui/find_window.h"
 #include "support/gui_test.h"
@@ -244,6 +245,40 @@ TEST_F(UiMethods, GroupBoxesAndStacking) {
     EXPECT_EQ(main->GetItem(size_t{1})->GetSizer()->GetItemCount(), 1u);
     page->SetSizer(main);
     box = nullptr;
+}
+
+// A page in a short pane (the modules pane below the splitter): the group box below the first
+// one lies past the page's edge, where the sizer has no room left for it. It keeps its least
+// size there, hidden by the edge, and is never laid out with no room inside its border: GTK
+// cannot fit a frame's rows into less than its label and logs a critical when it lays such a
+// box out. A box that only has less room than it would like keeps what it is given.
+TEST_F(UiMethods, AGroupBoxThePageHasNoRoomForKeepsItsLeastSize) {
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    main->AddSpacer(200);
+    ui::make_checkbox_row(page, box, 0, 4);
+    main->Add(box, ui::sizer_flags_border_10);
+    page->SetSizer(main);
+    wxStaticBoxSizer* placed = std::exchange(box, nullptr);
+    const wxSize least = placed->CalcMin();
+    const struct {
+        wxSize page;
+        wxSize shown;  // wxDefaultCoord: its least
+    } cases[] = {
+        {{300, 120}, {280, wxDefaultCoord}},             // past the bottom edge
+        {{300, 215}, {280, wxDefaultCoord}},             // a sliver of 5 px
+        {{20, 400}, {wxDefaultCoord, least.y}},          // no width at all
+        {{200, 400}, {180, least.y}},                    // narrower than it likes
+        {{600, 220 + least.y - 5}, {580, least.y - 5}},  // shorter than it likes
+        {{600, 400}, {580, least.y}},                    // room enough
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page.x << "x" << c.page.y);
+        page->SetSize(c.page);
+        page->Layout();
+        const wxSize shown = placed->GetStaticBox()->GetSize();
+        EXPECT_EQ(shown.x, c.shown.x == wxDefaultCoord ? least.x : c.shown.x);
+        EXPECT_EQ(shown.y, c.shown.y == wxDefaultCoord ? least.y : c.shown.y);
+    }
 }
 
 TEST_F(UiMethods, ButtonRowsCallTheirFunctionsWithoutTheEvent) {

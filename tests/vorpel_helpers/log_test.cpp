@@ -59,10 +59,19 @@ class LogTest : public ::testing::Test {
         used.push_back(&l);
         return l;
     }
+    // Loggers live as long as the process: the level of one a test sets is put back after it,
+    // so the test runs the same the second time.
+    Logger& level_kept(const std::string& name) {
+        Logger& l = get_logger(name);
+        kept_levels.emplace_back(&l, l.level());
+        return l;
+    }
     ~LogTest() override {
         for (Logger* l : used) remove_handlers(*l);
+        for (const auto& [l, level] : kept_levels) l->set_level(level);
         get_logger().set_level(root_level);
     }
+    std::vector<std::pair<Logger*, int>> kept_levels;
 };
 
 // The descriptor flags of this process's open descriptor on `file`, if it has one.
@@ -283,11 +292,11 @@ TEST_F(LogTest, UnconfiguredLoggersPropagateToAncestorHandlers) {
     auto parent_sink = std::make_shared<std::ostringstream>();
     auto parent_handler = std::make_shared<ConsoleHandler>(*parent_sink);
     parent_handler->set_format("%(name)s", DEFAULT_TIME_FORMAT);
-    Logger& parent = get_logger("prop_a");
+    Logger& parent = level_kept("prop_a");
     parent.set_level(CRITICAL);  // an ancestor's level is not consulted on the way up
     parent.add_handler(parent_handler);
 
-    Logger& child = get_logger("prop_a.b");
+    Logger& child = level_kept("prop_a.b");
     child.info("dropped");  // the child inherits 50 from prop_a
     child.set_level(DEBUG);
     child.info("to the parent only");
