@@ -31,9 +31,9 @@ void expect_documented(Step&& step) {
     }
 }
 
-// The document the reader gives for `bytes` fed in pieces whose sizes come from `seed`.
-inline std::optional<std::string> read_in_pieces(std::string_view bytes, std::uint32_t seed,
-                                                 bool& failed) {
+// The document the reader gives for `bytes` fed in pieces whose sizes come from `seed`; nothing
+// when they hold no complete document or the reader refuses them.
+inline std::optional<std::string> read_in_pieces(std::string_view bytes, std::uint32_t seed) {
     xml::IncrementalReader reader(1 << 20);
     try {
         while (!bytes.empty()) {
@@ -44,7 +44,6 @@ inline std::optional<std::string> read_in_pieces(std::string_view bytes, std::ui
             bytes.remove_prefix(n);
         }
     } catch (const xml::ParseError&) {
-        failed = true;
     }
     return std::nullopt;
 }
@@ -53,20 +52,17 @@ inline int service_replies_one_input(const std::uint8_t* data, std::size_t size)
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     expect_documented([&] { comm::read_alive_reply(bytes.substr(0, 2048)); });
 
-    bool fed_whole_failed = false;
-    bool pieces_failed = false;
     std::optional<std::string> fed_whole;
     expect_documented([&] {
         xml::IncrementalReader reader(1 << 20);
         try {
             if (reader.feed(bytes)) fed_whole = reader.take().root().to_string();
         } catch (const xml::ParseError&) {
-            fed_whole_failed = true;
         }
     });
     std::optional<std::string> pieces;
     expect_documented(
-        [&] { pieces = read_in_pieces(bytes, size > 0 ? data[0] : 0u, pieces_failed); });
+        [&] { pieces = read_in_pieces(bytes, size > 0 ? data[0] : 0u); });
     // A complete document is the same whichever way its bytes arrived, also when bytes follow it.
     if (fed_whole && pieces && *fed_whole != *pieces) std::abort();
     // Bytes that parse whole as one document are a reply the reader must read, as that document.
