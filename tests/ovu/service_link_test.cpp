@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -67,6 +68,7 @@ class ServiceLinkTest : public StartupFixture {
         ovu::set_led_loader(nullptr);
         ovu::set_connected_sound(nullptr);
         shared_ui::blocking_task::set_cancel_probe(nullptr);
+        shared_ui::blocking_task::set_work_end_probe(nullptr);
         config::reset();
         StartupFixture::TearDown();
     }
@@ -570,6 +572,55 @@ TEST_F(ServiceLinkTest, CancelEndsAStalledDownloadAtOnce) {
     window->on_download();
     EXPECT_EQ(captions().back(), "Download cancelled");
     EXPECT_LT(logged("Could not download conf."), 0);
+}
+
+// Cancel pressed once a step's worker has come through and before the wait has seen it end:
+// the worker of step `held` (1 for a command's first network step) waits on its way out until
+// the Cancel has been pressed.
+void cancel_as_step_ends(int held) {
+    struct Press {
+        std::atomic<int> steps{0};
+        std::atomic<bool> through{false};
+        std::atomic<bool> pressed{false};
+    };
+    auto press = std::make_shared<Press>();
+    shared_ui::blocking_task::set_work_end_probe([press, held] {
+        if (++press->steps != held) return;
+        press->through = true;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!press->pressed && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+    });
+    shared_ui::blocking_task::set_cancel_probe([press](std::chrono::milliseconds) {
+        if (!press->through) return false;
+        press->pressed = true;
+        return true;
+    });
+}
+
+TEST_F(ServiceLinkTest, CancelPressedAfterTheLastByteIsHonoured) {
+    // Download: the reply is whole and read (step 2) when Cancel is pressed.
+    add_page("kept");
+    window->shared->alive = true;
+    cancel_as_step_ends(2);
+    window->on_download();
+    EXPECT_EQ(fake.connections_of("conf_request").size(), 1u);
+    EXPECT_EQ(captions(), std::vector<wxString>{"Download cancelled"});
+    EXPECT_EQ(texts().back(), "The download was cancelled. The configuration was not loaded.");
+    ASSERT_EQ(modules().GetPageCount(), 1u);
+    EXPECT_EQ(modules().GetPage(0)->GetName(), "kept");
+
+    // Upload: Cancel as the connection is made (step 1): nothing goes out and the service is
+    // not taken for gone.
+    dialogs->messages.clear();
+    config::zelvo_i_version = 5;
+    window->documents.create_toml = [] { return sample_set(); };
+    window->deleted_modules = {{"cam", "cam2"}};
+    cancel_as_step_ends(1);
+    window->on_upload();
+    EXPECT_TRUE(fake.connections_of("conf").empty());
+    EXPECT_EQ(window->deleted_modules.size(), 1u);
+    EXPECT_TRUE(window->shared->alive);
 }
 
 // ------------------------------------------------------------------ reset, reboot, shutdown
