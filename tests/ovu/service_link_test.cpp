@@ -919,6 +919,47 @@ TEST_F(ServiceLinkTest, ALargeModuleLogShowsWholeAndTheWindowTakesItInSteps) {
     }));
 }
 
+// A NUL would end the pane's text where it stands (and with it the slice it is in): it shows
+// as U+FFFD, and every line is there; the other control characters show as they are.
+TEST_F(ServiceLinkTest, AModuleLogWithNulShowsEveryLine) {
+    using namespace std::string_literals;
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c) controls += c;
+    controls += "\x7f\n";
+    std::string large;
+    for (int i = 0; large.size() < 1'000'000; ++i) {
+        large += "cycle " + std::to_string(i) + "\n";
+        if (i == 60'000) large += "a NUL \0 in a later slice\n"s;  // about 700 kB in
+    }
+    const struct {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"line 2", "line 1\nline\0 2\n"s + controls + "line 4\n"},
+        {"later slice", large},
+    };
+    shared->link_times.max_reply_bytes = 64u << 20;
+    add_page("rcv1");
+    wxCommandEvent click;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        for (const char ch : c.log) shown += ch == '\0' ? "\xEF\xBF\xBD"s : std::string(1, ch);
+        fake.set_log("rcv1", c.log);
+        window->text_ctrl_config->Clear();
+        window->on_download_log(click);
+        const long whole = static_cast<long>(wxString::FromUTF8(shown).length());
+        ASSERT_TRUE(until(
+            [&] {
+                return !shared->log_job && window->text_ctrl_config->GetLastPosition() == whole;
+            },
+            20s))
+            << window->text_ctrl_config->GetLastPosition() << " of " << whole;
+        pump_events();
+        EXPECT_EQ(shared_ui::from_wx(window->text_ctrl_config->GetValue()), shown);
+    }
+}
+
 TEST_F(ServiceLinkTest, OneStatisticsJobAtATime) {
     fake.misbehave("download_zlvstat", Mis::never_answer, 1);
     wxCommandEvent click(wxEVT_BUTTON, window->zlvstat_button->GetId());
