@@ -990,13 +990,13 @@ TEST_F(ServiceLinkTest, StatisticsAndLogFailuresTable) {
         {"reset", [](Fake& f) { f.misbehave("download_zlvstat", Mis::reset_before_reply); },
          "Failed", "Failed to obtain zlvstat: Connection reset by peer"},
         {"garbage", [](Fake& f) { f.misbehave("download_zlvstat", Mis::garbage); }, "Failed",
-         "Failed to obtain zlvstat: "},
+         "Failed to obtain zlvstat: Start tag expected, '<' not found"},
         {"oversize", [](Fake& f) { f.misbehave("download_zlvstat", Fake::oversize(2 << 20)); },
          "Failed", "Failed to obtain zlvstat: The reply is larger than"},
         {"no content", [](Fake& f) { f.set_statistics(""); }, "Failed",
          "Failed to obtain zlvstat: The reply has no content."},
         {"report not XML", [](Fake& f) { f.set_statistics("<a>"); }, "Failed",
-         "Failed to obtain zlvstat: "},
+         "Failed to obtain zlvstat: Premature end of data in tag a"},
         {"ok",
          [](Fake& f) {
              f.set_status("download_zlvstat", {"ok", std::nullopt});
