@@ -307,6 +307,28 @@ bool is_valid_utf8(std::string_view text) {
     return invalid_utf8_at(text) == std::string_view::npos;
 }
 
+std::string displayable_text(std::string_view bytes) {
+    constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size());
+    // Piece by piece between NULs, each search starting where the last one stopped.
+    while (!bytes.empty()) {
+        const std::size_t nul = bytes.find('\0');
+        std::string_view piece = bytes.substr(0, nul);
+        for (std::size_t bad = invalid_utf8_at(piece); bad != std::string_view::npos;
+             bad = invalid_utf8_at(piece)) {
+            out += piece.substr(0, bad);
+            out += REPLACEMENT;
+            piece.remove_prefix(bad + 1);
+        }
+        out += piece;
+        if (nul == std::string_view::npos) break;
+        out += REPLACEMENT;
+        bytes.remove_prefix(nul + 1);
+    }
+    return out;
+}
+
 std::string latin1_to_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);

@@ -12,6 +12,7 @@
 
 #include "helpers/communication.h"
 #include "helpers/consts.h"
+#include "helpers/text_forms.h"
 #include "helpers/thread_registry.h"
 #include "ovu/statistics_list.h"
 #include "ovu/zelvo_ov.h"
@@ -190,7 +191,7 @@ void ZelvoOv::get_log(std::shared_ptr<SharedState> shared, std::string message) 
         const auto root = reply->root();
         const auto status = comm::child_text(root, comm::R_STATUS);
         if (status == comm::STATUS_OK) {
-            fill_pane(*shared, comm::to_valid_utf8(decoded_content(root)));
+            fill_pane(*shared, helpers::text_forms::displayable_text(decoded_content(root)));
             return;
         }
         set_pane("");

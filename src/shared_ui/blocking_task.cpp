@@ -24,6 +24,11 @@ std::function<bool(std::chrono::milliseconds)>& cancel_probe() {
     return probe;
 }
 
+std::function<void()>& work_end_probe() {
+    static std::function<void()> probe;
+    return probe;
+}
+
 struct Outcome {
     std::mutex mutex;
     std::condition_variable ended;
@@ -37,6 +42,8 @@ void set_cancel_probe(std::function<bool(std::chrono::milliseconds)> probe) {
     cancel_probe() = std::move(probe);
 }
 
+void set_work_end_probe(std::function<void()> probe) { work_end_probe() = std::move(probe); }
+
 void run(const std::string& name, const wxString& message,
          const std::shared_ptr<helpers::tcp_client::Canceller>& canceller,
          std::function<void()> work) {
@@ -48,6 +55,7 @@ void run(const std::string& name, const wxString& message,
         } catch (...) {
             error = std::current_exception();
         }
+        if (work_end_probe()) work_end_probe()();
         // The error is handed over, not shared: the waiting thread alone holds it from here on,
         // so the exception is freed on the thread that reads it (the standard library counts
         // its references where a thread checker cannot see them).
@@ -83,6 +91,11 @@ void run(const std::string& name, const wxString& message,
         std::lock_guard lock(outcome->mutex);
         error = std::exchange(outcome->error, nullptr);
     }
+    // A Cancel counts whatever the worker was doing when it was pressed: it may have come
+    // through meanwhile (its last read was in, it was parsing) or failed otherwise.
+    if (canceller->aborted())
+        throw helpers::tcp_client::NetError(helpers::tcp_client::ErrorKind::aborted,
+                                            "The connection was aborted.");
     if (error) std::rethrow_exception(error);
 }
 

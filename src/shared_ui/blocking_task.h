@@ -14,12 +14,19 @@
 namespace shared_ui::blocking_task {
 
 // Runs `work` on a worker named `name` and returns when it has ended; rethrows what it threw.
-// `canceller` is what Cancel aborts.
+// `canceller` is what Cancel aborts. Once it is aborted before the worker ends, the step fails
+// with NetError (aborted) whatever `work` did: what follows the step (loading a reply, sending
+// the next part) must not happen after the user said no. Bytes a send had already handed over
+// when Cancel was pressed cannot be called back.
 void run(const std::string& name, const wxString& message,
          const std::shared_ptr<helpers::tcp_client::Canceller>& canceller,
          std::function<void()> work);
 
 // Tests: asked while waiting, with the time waited; true presses Cancel. Empty: none.
 void set_cancel_probe(std::function<bool(std::chrono::milliseconds)> probe);
+
+// Tests: called on the worker once `work` has returned or thrown, before the waiting thread
+// learns of it. Empty: none.
+void set_work_end_probe(std::function<void()> probe);
 
 }  // namespace shared_ui::blocking_task

@@ -203,6 +203,27 @@ TEST(TextForms, Utf8CheckAndLatin1) {
     EXPECT_EQ(tf::latin1_to_utf8("Caf\xe9 \xff"), "Caf\xc3\xa9 \xc3\xbf");
 }
 
+// What a text pane is given: a NUL (where the toolkit's text would end) and every byte that
+// does not start UTF-8 become U+FFFD, one each; other controls stay.
+TEST(TextForms, DisplayableTextReplacesNulAndBytesThatAreNotUtf8) {
+    using namespace std::string_literals;
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {"line 1\nli\0ne 2\n"s, "line 1\nli" + r + "ne 2\n"},
+        {"\0"s, r},
+        {"\0\0a\0"s, r + r + "a" + r},
+        {"caf\xC3\xA9 \xE2\x9C\x93", "caf\xC3\xA9 \xE2\x9C\x93"},
+        {"bad \xff\xfe end", "bad " + r + r + " end"},
+        {"cut \xE2\x82\0x"s, "cut " + r + r + r + "x"},  // a sequence a NUL cuts short
+        {"\x07\x1b[0m\t\r\n\x7f", "\x07\x1b[0m\t\r\n\x7f"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tf::displayable_text(c.bytes), c.shown) << c.bytes;
+}
+
 TEST(TextForms, AsciiCaseFoldingLeavesOtherBytesAlone) {
     EXPECT_EQ(tf::ascii_lower("Content-TYPE: Text/HTML; \xC3\x84\xC9"),
               "content-type: text/html; \xC3\x84\xC9");

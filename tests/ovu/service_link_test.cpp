@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -67,6 +68,7 @@ class ServiceLinkTest : public StartupFixture {
         ovu::set_led_loader(nullptr);
         ovu::set_connected_sound(nullptr);
         shared_ui::blocking_task::set_cancel_probe(nullptr);
+        shared_ui::blocking_task::set_work_end_probe(nullptr);
         config::reset();
         StartupFixture::TearDown();
     }
@@ -572,6 +574,55 @@ TEST_F(ServiceLinkTest, CancelEndsAStalledDownloadAtOnce) {
     EXPECT_LT(logged("Could not download conf."), 0);
 }
 
+// Cancel pressed once a step's worker has come through and before the wait has seen it end:
+// the worker of step `held` (1 for a command's first network step) waits on its way out until
+// the Cancel has been pressed.
+void cancel_as_step_ends(int held) {
+    struct Press {
+        std::atomic<int> steps{0};
+        std::atomic<bool> through{false};
+        std::atomic<bool> pressed{false};
+    };
+    auto press = std::make_shared<Press>();
+    shared_ui::blocking_task::set_work_end_probe([press, held] {
+        if (++press->steps != held) return;
+        press->through = true;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!press->pressed && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+    });
+    shared_ui::blocking_task::set_cancel_probe([press](std::chrono::milliseconds) {
+        if (!press->through) return false;
+        press->pressed = true;
+        return true;
+    });
+}
+
+TEST_F(ServiceLinkTest, CancelPressedAfterTheLastByteIsHonoured) {
+    // Download: the reply is whole and read (step 2) when Cancel is pressed.
+    add_page("kept");
+    window->shared->alive = true;
+    cancel_as_step_ends(2);
+    window->on_download();
+    EXPECT_EQ(fake.connections_of("conf_request").size(), 1u);
+    EXPECT_EQ(captions(), std::vector<wxString>{"Download cancelled"});
+    EXPECT_EQ(texts().back(), "The download was cancelled. The configuration was not loaded.");
+    ASSERT_EQ(modules().GetPageCount(), 1u);
+    EXPECT_EQ(modules().GetPage(0)->GetName(), "kept");
+
+    // Upload: Cancel as the connection is made (step 1): nothing goes out and the service is
+    // not taken for gone.
+    dialogs->messages.clear();
+    config::zelvo_i_version = 5;
+    window->documents.create_toml = [] { return sample_set(); };
+    window->deleted_modules = {{"cam", "cam2"}};
+    cancel_as_step_ends(1);
+    window->on_upload();
+    EXPECT_TRUE(fake.connections_of("conf").empty());
+    EXPECT_EQ(window->deleted_modules.size(), 1u);
+    EXPECT_TRUE(window->shared->alive);
+}
+
 // ------------------------------------------------------------------ reset, reboot, shutdown
 
 // The handlers of timer ticks bound to the window.
@@ -868,6 +919,47 @@ TEST_F(ServiceLinkTest, ALargeModuleLogShowsWholeAndTheWindowTakesItInSteps) {
     }));
 }
 
+// A NUL would end the pane's text where it stands (and with it the slice it is in): it shows
+// as U+FFFD, and every line is there; the other control characters show as they are.
+TEST_F(ServiceLinkTest, AModuleLogWithNulShowsEveryLine) {
+    using namespace std::string_literals;
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c) controls += c;
+    controls += "\x7f\n";
+    std::string large;
+    for (int i = 0; large.size() < 1'000'000; ++i) {
+        large += "cycle " + std::to_string(i) + "\n";
+        if (i == 60'000) large += "a NUL \0 in a later slice\n"s;  // about 700 kB in
+    }
+    const struct {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"line 2", "line 1\nline\0 2\n"s + controls + "line 4\n"},
+        {"later slice", large},
+    };
+    shared->link_times.max_reply_bytes = 64u << 20;
+    add_page("rcv1");
+    wxCommandEvent click;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        for (const char ch : c.log) shown += ch == '\0' ? "\xEF\xBF\xBD"s : std::string(1, ch);
+        fake.set_log("rcv1", c.log);
+        window->text_ctrl_config->Clear();
+        window->on_download_log(click);
+        const long whole = static_cast<long>(wxString::FromUTF8(shown).length());
+        ASSERT_TRUE(until(
+            [&] {
+                return !shared->log_job && window->text_ctrl_config->GetLastPosition() == whole;
+            },
+            20s))
+            << window->text_ctrl_config->GetLastPosition() << " of " << whole;
+        pump_events();
+        EXPECT_EQ(shared_ui::from_wx(window->text_ctrl_config->GetValue()), shown);
+    }
+}
+
 TEST_F(ServiceLinkTest, OneStatisticsJobAtATime) {
     fake.misbehave("download_zlvstat", Mis::never_answer, 1);
     wxCommandEvent click(wxEVT_BUTTON, window->zlvstat_button->GetId());
@@ -898,13 +990,13 @@ TEST_F(ServiceLinkTest, StatisticsAndLogFailuresTable) {
         {"reset", [](Fake& f) { f.misbehave("download_zlvstat", Mis::reset_before_reply); },
          "Failed", "Failed to obtain zlvstat: Connection reset by peer"},
         {"garbage", [](Fake& f) { f.misbehave("download_zlvstat", Mis::garbage); }, "Failed",
-         "Failed to obtain zlvstat: "},
+         "Failed to obtain zlvstat: Start tag expected, '<' not found"},
         {"oversize", [](Fake& f) { f.misbehave("download_zlvstat", Fake::oversize(2 << 20)); },
          "Failed", "Failed to obtain zlvstat: The reply is larger than"},
         {"no content", [](Fake& f) { f.set_statistics(""); }, "Failed",
          "Failed to obtain zlvstat: The reply has no content."},
         {"report not XML", [](Fake& f) { f.set_statistics("<a>"); }, "Failed",
-         "Failed to obtain zlvstat: "},
+         "Failed to obtain zlvstat: Premature end of data in tag a"},
         {"ok",
          [](Fake& f) {
              f.set_status("download_zlvstat", {"ok", std::nullopt});

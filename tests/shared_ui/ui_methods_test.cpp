@@ -50,6 +50,11 @@ class UiMethods : public ::testing::Test {
         if (auto* check = dynamic_cast<wxCheckBox*>(control)) event.SetInt(check->GetValue());
         control->ProcessWindowEvent(event);
     }
+    // The row placed in the group box, as a page places its rows: the box owns it.
+    wxSizer* placed(wxSizer* row) {
+        box->Add(row);
+        return row;
+    }
     void press_enter(wxComboBox* combo) {
         wxCommandEvent event(wxEVT_TEXT_ENTER, combo->GetId());
         event.SetEventObject(combo);
@@ -109,10 +114,11 @@ TEST_F(UiMethods, ToolTipsAndHandlers) {
         ++seen;
         source = event.GetEventObject();
     };
-    auto* plain =
-        static_cast<wxTextCtrl*>(ui::get_window(ui::make_text_ctrl(page, box, "A:", "a", handler)));
-    auto* given = ui::get_window(ui::make_text_ctrl(page, box, "B:", "b", {}, {.tool_tip = "Tip"}));
-    auto* combo = ui::get_window(ui::make_combo_box(page, box, "C:", "c"));
+    auto* plain = static_cast<wxTextCtrl*>(
+        ui::get_window(placed(ui::make_text_ctrl(page, box, "A:", "a", handler))));
+    auto* given =
+        ui::get_window(placed(ui::make_text_ctrl(page, box, "B:", "b", {}, {.tool_tip = "Tip"})));
+    auto* combo = ui::get_window(placed(ui::make_combo_box(page, box, "C:", "c")));
     EXPECT_EQ(plain->GetToolTipText(), ui::DEFAULT_TOOL_TIP);
     EXPECT_EQ(given->GetToolTipText(), "Tip");
     EXPECT_EQ(combo->GetToolTip(), nullptr);
@@ -125,29 +131,30 @@ TEST_F(UiMethods, ToolTipsAndHandlers) {
 }
 
 TEST_F(UiMethods, ComboBoxValuesAndLearningOnEnter) {
-    auto* empty = static_cast<wxComboBox*>(ui::get_window(ui::make_combo_box(page, box, "E", "e")));
+    auto* empty =
+        static_cast<wxComboBox*>(ui::get_window(placed(ui::make_combo_box(page, box, "E", "e"))));
     EXPECT_EQ(empty->GetCount(), 0u);
     const std::vector<wxString> abc = {"a", "b", "c"};
-    auto* by_index = static_cast<wxComboBox*>(
-        ui::get_window(ui::make_combo_box(page, box, "I", "i", {}, {.choices = abc, .value = 2})));
+    auto* by_index = static_cast<wxComboBox*>(ui::get_window(
+        placed(ui::make_combo_box(page, box, "I", "i", {}, {.choices = abc, .value = 2}))));
     EXPECT_EQ(by_index->GetSelection(), 2);
     auto* unset = static_cast<wxComboBox*>(
-        ui::get_window(ui::make_combo_box(page, box, "U", "u", {}, {.choices = abc})));
+        ui::get_window(placed(ui::make_combo_box(page, box, "U", "u", {}, {.choices = abc}))));
     EXPECT_EQ(unset->GetSelection(), wxNOT_FOUND);
-    auto* by_text = static_cast<wxComboBox*>(ui::get_window(ui::make_combo_box(
-        page, box, "T", "t", {}, {.choices = abc, .style = 0, .value = wxString("typed")})));
+    auto* by_text = static_cast<wxComboBox*>(ui::get_window(placed(ui::make_combo_box(
+        page, box, "T", "t", {}, {.choices = abc, .style = 0, .value = wxString("typed")}))));
     EXPECT_EQ(by_text->GetValue(), "typed");
 
-    auto* learning = static_cast<wxComboBox*>(ui::get_window(ui::make_combo_box(
-        page, box, "L", "l", {}, {.choices = abc, .style = wxTE_PROCESS_ENTER})));
+    auto* learning = static_cast<wxComboBox*>(ui::get_window(placed(ui::make_combo_box(
+        page, box, "L", "l", {}, {.choices = abc, .style = wxTE_PROCESS_ENTER}))));
     learning->SetValue("A");  // differs from "a" in case only: a new item
     press_enter(learning);
     press_enter(learning);
     EXPECT_EQ(learning->GetCount(), 4u);
     EXPECT_EQ(learning->GetString(3), "A");
 
-    auto* mixed = static_cast<wxComboBox*>(ui::get_window(ui::make_combo_box(
-        page, box, "M", "m", {}, {.choices = abc, .style = wxTE_PROCESS_ENTER | wxCB_SORT})));
+    auto* mixed = static_cast<wxComboBox*>(ui::get_window(placed(ui::make_combo_box(
+        page, box, "M", "m", {}, {.choices = abc, .style = wxTE_PROCESS_ENTER | wxCB_SORT}))));
     mixed->SetValue("new");
     press_enter(mixed);
     EXPECT_EQ(mixed->GetCount(), 3u);
@@ -155,15 +162,15 @@ TEST_F(UiMethods, ComboBoxValuesAndLearningOnEnter) {
 
 TEST_F(UiMethods, TimePickerValues) {
     auto* picker = static_cast<wxTimePickerCtrl*>(ui::get_window(
-        ui::make_time_picker(page, box, "S", "s", {}, {.value = wxString("08:30:00")})));
+        placed(ui::make_time_picker(page, box, "S", "s", {}, {.value = wxString("08:30:00")}))));
     int h = 0, m = 0, s = 0;
     picker->GetTime(&h, &m, &s);
     EXPECT_EQ(std::vector<int>({h, m, s}), std::vector<int>({8, 30, 0}));
 
-    auto* untouched =
-        static_cast<wxTimePickerCtrl*>(ui::get_window(ui::make_time_picker(page, box, "U", "u")));
-    auto* two_parts = static_cast<wxTimePickerCtrl*>(
-        ui::get_window(ui::make_time_picker(page, box, "W", "w", {}, {.value = wxString("8:30")})));
+    auto* untouched = static_cast<wxTimePickerCtrl*>(
+        ui::get_window(placed(ui::make_time_picker(page, box, "U", "u"))));
+    auto* two_parts = static_cast<wxTimePickerCtrl*>(ui::get_window(
+        placed(ui::make_time_picker(page, box, "W", "w", {}, {.value = wxString("8:30")}))));
     EXPECT_EQ(two_parts->GetValue().FormatISOTime(), untouched->GetValue().FormatISOTime());
 
     EXPECT_THROW(ui::make_time_picker(page, box, "X", "x", {}, {.value = wxString("25:00:00")}),
@@ -173,15 +180,15 @@ TEST_F(UiMethods, TimePickerValues) {
 }
 
 TEST_F(UiMethods, CheckBoxRows) {
-    wxSizer* bare = ui::make_check_box(page, box, "Show & tell", "bare", {},
-                                       {.no_static_text = true, .value = true});
+    wxSizer* bare = placed(ui::make_check_box(page, box, "Show & tell", "bare", {},
+                                              {.no_static_text = true, .value = true}));
     ASSERT_EQ(bare->GetItemCount(), 1u);
     auto* check = static_cast<wxCheckBox*>(bare->GetItem(size_t{0})->GetWindow());
     EXPECT_EQ(ovu_test::shown_text(*check), "Show & tell");
     EXPECT_TRUE(check->GetValue());
     EXPECT_EQ(find_window_by_name(page, "label_bare"), nullptr);
     auto* unticked =
-        static_cast<wxCheckBox*>(ui::get_window(ui::make_check_box(page, box, "N", "n")));
+        static_cast<wxCheckBox*>(ui::get_window(placed(ui::make_check_box(page, box, "N", "n"))));
     EXPECT_FALSE(unticked->GetValue());
 }
 
@@ -285,10 +292,10 @@ TEST_F(UiMethods, ButtonRowsCallTheirFunctionsWithoutTheEvent) {
     int plain_calls = 0;
     std::vector<int> received;
     int a = 4, b = 7;
-    wxSizer* row = ui::make_button_row(
+    wxSizer* row = placed(ui::make_button_row(
         box, {{"Add rule", [&] { ++plain_calls; }}, {"Remove rule", [&received, a, b] {
                                                          received = {a, b};
-                                                     }}});
+                                                     }}}));
     a = 0;  // the arguments were taken when the row was built
     ASSERT_EQ(row->GetItemCount(), 2u);
     auto* add = static_cast<wxButton*>(row->GetItem(size_t{0})->GetWindow());
@@ -299,7 +306,7 @@ TEST_F(UiMethods, ButtonRowsCallTheirFunctionsWithoutTheEvent) {
     click(remove, wxEVT_BUTTON);
     EXPECT_EQ(plain_calls, 1);
     EXPECT_EQ(received, std::vector<int>({4, 7}));
-    EXPECT_EQ(ui::make_button_row(box, {})->GetItemCount(), 0u);
+    EXPECT_EQ(placed(ui::make_button_row(box, {}))->GetItemCount(), 0u);
 }
 
 // Captions may come from files or the user (a camera type, a tag group): GTK shows each as it
@@ -361,14 +368,14 @@ TEST_F(UiMethods, MenuItems) {
 }
 
 TEST_F(UiMethods, NumberEntries) {
-    auto* port = ui::get_window(ui::make_port_ctrl(page, box, "Port:", "port"));
+    auto* port = ui::get_window(placed(ui::make_port_ctrl(page, box, "Port:", "port")));
     EXPECT_EQ(port->GetToolTipText(), "Accepts a valid port.");
     auto* validator = dynamic_cast<wxIntegerValidator<long long>*>(port->GetValidator());
     ASSERT_NE(validator, nullptr);
     EXPECT_EQ(validator->GetMin(), 0);
     EXPECT_EQ(validator->GetMax(), 65535);
     auto* number =
-        ui::get_window(ui::make_num_ctrl(page, box, "N:", "n", {}, {.fraction_width = 2}));
+        ui::get_window(placed(ui::make_num_ctrl(page, box, "N:", "n", {}, {.fraction_width = 2})));
     EXPECT_NE(dynamic_cast<wxFloatingPointValidator<double>*>(number->GetValidator()), nullptr);
     EXPECT_EQ(number->GetToolTipText(), ui::DEFAULT_TOOL_TIP);
 }

@@ -493,7 +493,9 @@ TEST_F(UpdateTest, RealDialogsAnswerWithTheirButtonsAndKeys) {
     // Acts once on the modal Update dialog; a dialog that is still modal after the deadline
     // (the act did not end it) is ended here, so the test fails instead of hanging.
     const auto drive = [](std::function<void(wxDialog&)> act) {
-        auto timer = std::make_shared<wxTimer>();
+        // The caller holds the timer; its handler, which the timer owns, only points at it.
+        auto owned = std::make_unique<wxTimer>();
+        wxTimer* timer = owned.get();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         auto acted = std::make_shared<bool>(false);
         auto acted_on = std::make_shared<wxWeakRef<wxDialog>>();
@@ -520,7 +522,7 @@ TEST_F(UpdateTest, RealDialogsAnswerWithTheirButtonsAndKeys) {
             }
         });
         timer->Start(20);
-        return timer;
+        return owned;
     };
     // Escape answers No.
     auto t1 = drive([](wxDialog& dlg) {
