@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fakes/fake_service.h"
+#include "helpers/cell_text.h"
 #include "helpers/thread_registry.h"
 #include "modules/base.h"
 #include "ovu/main_script.h"
@@ -20,6 +21,7 @@
 #include "ovu/zelvo_ov_monitoring.h"
 #include "ovu_fixture.h"
 #include "shared_ui/notebook.h"
+#include "shared_ui/strings.h"
 #include "vehicle_photos/vehicle_image.h"
 
 namespace {
@@ -234,6 +236,28 @@ TEST_F(MonitoringTest, APhotoOfTooManyPixelsIsRefusedWithoutBeingDecoded) {
     ASSERT_TRUE(until([&] { return logged(failed) >= 0; }, 20s));
     EXPECT_EQ(read_file(cached(TS2, "1", "p00")), huge);
     EXPECT_LT(peak_resident_kb() - peak_before, 200 * 1024);
+}
+
+// A 4 MB licence plate: its cell shows the display length of it and an ellipsis; the list's
+// record of the vehicle keeps the whole text.
+TEST_F(MonitoringTest, AHugeTagValueShowsItsDisplayLengthInTheCell) {
+    const std::string plate(4u << 20, 'P');
+    fake.set_output_script(
+        {{"<zld v=\"1\"><site><name>S1</name><vehicles><vehicle><wim><ts>" + std::string(TS1) +
+              "</ts><lane>1</lane>" + wim("10") + "</wim><anpr><lp>" + plate +
+              "</lp></anpr></vehicle></vehicles></site></zld>",
+          0ms}});
+    window->Show();
+    click_toggle(true);
+    ASSERT_TRUE(until([&] { return list().rows() == 1 && list().GetItemCount() == 1; }, 60s));
+    pump_events(10);
+    const auto titles = list().column_titles();
+    const auto column = std::find(titles.begin(), titles.end(), "licence plate") - titles.begin();
+    ASSERT_LT(column, static_cast<long>(titles.size()));
+    EXPECT_EQ(shared_ui::from_wx(list().GetItemText(0, column)),
+              std::string(helpers::cell_text::CELL_DISPLAY_LENGTH, 'P') + "\u2026");
+    EXPECT_EQ(cell(0, "licence plate"), plate);
+    EXPECT_EQ(cell(0, "wim-ts"), TS1);
 }
 
 TEST_F(MonitoringTest, BrokenStreamPartsAreDroppedAndMonitoringGoesOn) {
