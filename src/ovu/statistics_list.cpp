@@ -1,5 +1,6 @@
 #include "ovu/statistics_list.h"
 
+#include "helpers/cell_text.h"
 #include "shared_ui/strings.h"
 
 namespace ovu {
@@ -30,10 +31,17 @@ void StatisticsList::append_rows(Rows rows) {
     Refresh();
 }
 
+std::string StatisticsList::cell(long item, long column) const {
+    if (item < 0 || item >= rows() || column < 0 || column > 1) return {};
+    const auto& row = rows_[static_cast<std::size_t>(item)];
+    return column == 0 ? row.first : row.second;
+}
+
+// The rows keep each text whole; the cell shows its display length.
 wxString StatisticsList::OnGetItemText(long item, long column) const {
     if (item < 0 || item >= rows() || column < 0 || column > 1) return {};
     const auto& row = rows_[static_cast<std::size_t>(item)];
-    return shared_ui::to_wx(column == 0 ? row.first : row.second);
+    return shared_ui::to_wx(helpers::cell_text::cell_text(column == 0 ? row.first : row.second));
 }
 
 }  // namespace ovu

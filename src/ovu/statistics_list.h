@@ -22,6 +22,8 @@ class StatisticsList : public wxListCtrl {
     // Shows `rows` after the rows already shown; the columns must be there.
     void append_rows(Rows rows);
     long rows() const { return static_cast<long>(rows_.size()); }
+    // The whole text of a cell, as the report gave it; "" out of range.
+    std::string cell(long item, long column) const;
 
   protected:
     wxString OnGetItemText(long item, long column) const override;

@@ -1,5 +1,6 @@
 #include "ovu/vehicle_list.h"
 
+#include "helpers/cell_text.h"
 #include "shared_ui/strings.h"
 
 namespace ovu {
@@ -87,8 +88,10 @@ std::vector<std::string> VehicleList::column_titles() const {
     return titles;
 }
 
+// The store keeps each text whole; the cell shows its display length.
 wxString VehicleList::OnGetItemText(long item, long column) const {
-    return shared_ui::to_wx(std::string(store_.cell(item, column)));
+    if (item < 0 || column < 0) return {};
+    return shared_ui::to_wx(helpers::cell_text::cell_text(store_.cell(item, column)));
 }
 
 }  // namespace ovu

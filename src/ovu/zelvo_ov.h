@@ -37,6 +37,10 @@ class wxPanel;
 class wxSplitterWindow;
 class wxTextCtrl;
 
+namespace vehicle_photos::vehicle_image {
+struct PreparedPhotos;
+}
+
 namespace ovu {
 
 using TextTable = helpers::conf::TextTable;
@@ -230,8 +234,11 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     std::string get_unique_id(long row) const;
     std::string get_tag(const std::string& title, const std::string& group) const;
     std::string get_base_tag(const std::string& title) const;
-    // Shows a vehicle's photos from the picture cache with its distance offsets.
-    void load_picture(const std::string& image_path_without_story, const std::string& vehicle_id);
+    // Shows a vehicle's photos from the picture cache with its distance offsets; those in
+    // `prepared` (read by the picture thread) are not read again.
+    void load_picture(
+        const std::string& image_path_without_story, const std::string& vehicle_id,
+        std::shared_ptr<const vehicle_photos::vehicle_image::PreparedPhotos> prepared = nullptr);
     // Whether the selected row is still the vehicle `vehicle_id`.
     bool if_change_image(const std::string& vehicle_id) const;
     // Body of a picture thread; it gets the shared state, not the window.

@@ -126,11 +126,19 @@ bool still_selected(const std::shared_ptr<SharedState>& shared, const std::strin
     return false;
 }
 
+// The cache path of a vehicle's best photo, as the viewer is given it.
+std::string first_photo(const std::string& image_path_without_story) {
+    return (consts::APP_PATH() / (image_path_without_story + "_p00.jpeg")).string();
+}
+
+// Reads the photos on the calling picture thread, so the GUI thread only shows them.
 void post_load_picture(std::string base, std::string vehicle_id) {
-    shared_ui::gui_post::post_to_frame(
-        [base = std::move(base), vehicle_id = std::move(vehicle_id)](wxWindow& frame) {
-            if (auto* ovu = dynamic_cast<ZelvoOv*>(&frame)) ovu->load_picture(base, vehicle_id);
-        });
+    auto prepared = vehicle_photos::vehicle_image::prepare_photos(first_photo(base));
+    shared_ui::gui_post::post_to_frame([base = std::move(base), vehicle_id = std::move(vehicle_id),
+                                        prepared = std::move(prepared)](wxWindow& frame) {
+        if (auto* ovu = dynamic_cast<ZelvoOv*>(&frame))
+            ovu->load_picture(base, vehicle_id, prepared);
+    });
 }
 
 }  // namespace
@@ -280,8 +288,9 @@ bool ZelvoOv::if_change_image(const std::string& vehicle_id) const {
     return get_unique_id(row) == vehicle_id;
 }
 
-void ZelvoOv::load_picture(const std::string& image_path_without_story,
-                           const std::string& vehicle_id) {
+void ZelvoOv::load_picture(
+    const std::string& image_path_without_story, const std::string& vehicle_id,
+    std::shared_ptr<const vehicle_photos::vehicle_image::PreparedPhotos> prepared) {
     const std::string first = image_path_without_story + "_p00.jpeg";
     // The fetching thread asked before it posted; the user may have moved on since, and a late
     // reply must not cover the photos of the vehicle selected now.
@@ -290,10 +299,12 @@ void ZelvoOv::load_picture(const std::string& image_path_without_story,
         return;
     }
     try {
-        vehicle_photos::vehicle_image::change_image((consts::APP_PATH() / first).string(),
-                                                    shared->offsets_of(vehicle_id));
-    } catch (const std::exception&) {
+        vehicle_photos::vehicle_image::change_image(first_photo(image_path_without_story),
+                                                    shared->offsets_of(vehicle_id),
+                                                    std::move(prepared));
+    } catch (const std::exception& e) {
         log::get_logger().error("Receiving image " + first + " failed.");
+        log::get_logger().debug(e.what());
         return;
     }
     if (auto* pane = shared_ui::find_window_by_name(this, consts::PANE_MONITOR_PHOTO))

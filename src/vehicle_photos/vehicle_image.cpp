@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -74,13 +77,61 @@ bool exists(const std::string& path) {
     return !path.empty() && fs::exists(to_path(path), ec);
 }
 
-// The picture of a file, its format taken from its content; nothing when it cannot be read.
-std::optional<wxImage> read_picture(const std::string& path) {
-    if (!is_regular_file(path)) return std::nullopt;
+// The slot sizes for threads other than the GUI thread, which owns IMAGE_SIZE and
+// IMAGE_SIZE_SMALL.
+struct SlotSizes {
+    Size main, small;
+};
+std::mutex slot_sizes_mutex;
+std::optional<SlotSizes> slot_sizes;
+
+// The picture of a file, its format taken from its content; nothing when it cannot be read, with
+// the reason in `why`. It is measured from its header first and decoded only within the pixel
+// bound: a file of a few megabytes can claim gigabytes of pixels. Safe on any thread.
+std::optional<wxImage> read_picture(const std::string& path, std::string& why) {
+    if (!is_regular_file(path)) {
+        why = "it is no file";
+        return std::nullopt;
+    }
+    std::optional<Size> size;
+    {
+        std::ifstream in(to_path(path), std::ios::binary);
+        size = picture_size(in);
+    }
+    if (!size) {
+        why = "it is no JPEG or PNG picture";
+        return std::nullopt;
+    }
+    if (!within_pixel_bound(*size)) {
+        why = "it has " + std::to_string(size->w) + " x " + std::to_string(size->h) +
+              " pixels, more than the " + std::to_string(MAX_PHOTO_PIXELS / 1000000) +
+              " megapixels a photo may have";
+        return std::nullopt;
+    }
     wxLogNull quiet;  // a failed load is ours to report, never a toolkit message box
     wxImage image;
-    if (!image.LoadFile(to_wx(path), wxBITMAP_TYPE_ANY) || !image.IsOk()) return std::nullopt;
+    image.SetLoadFlags(image.GetLoadFlags() & ~wxImage::Load_Verbose);
+    if (!image.LoadFile(to_wx(path), wxBITMAP_TYPE_ANY) || !image.IsOk()) {
+        why = "it cannot be decoded";
+        return std::nullopt;
+    }
     return image;
+}
+
+std::optional<wxImage> read_picture(const std::string& path) {
+    std::string why;
+    return read_picture(path, why);
+}
+
+// A picture scaled as its slot shows it.
+wxImage fitted(const wxImage& picture, Size slot) {
+    const Size size = fit_size(slot, Size{picture.GetWidth(), picture.GetHeight()});
+    return picture.Scale(std::max(1, size.w), std::max(1, size.h), wxIMAGE_QUALITY_HIGH);
+}
+
+// The vehicle's part of a photo path: without "_", the story text and ".jpeg".
+std::string without_story(const std::string& image_path) {
+    return image_path.substr(0, image_path.size() >= 9 ? image_path.size() - 9 : 0);
 }
 
 // Any window of the viewer: looked up in the viewer's panel, else among all windows.
@@ -144,6 +195,29 @@ bool is_inside(const fs::path& file, const fs::path& folder) {
 
 }  // namespace
 
+struct PreparedPhotos {
+    struct Picture {
+        std::string path;
+        Size slot;
+        std::optional<wxImage> fitted;  // none: it cannot be shown, for the reason in `why`
+        std::string why;
+    };
+    std::vector<Picture> pictures;
+
+    const Picture* find(const std::string& path, Size slot) const {
+        for (const auto& picture : pictures)
+            if (picture.path == path && picture.slot == slot) return &picture;
+        return nullptr;
+    }
+};
+
+namespace {
+
+// The photos prepared for the change_image call that runs now; nothing outside one.
+const PreparedPhotos* prepared_now = nullptr;
+
+}  // namespace
+
 void load(const fs::path& program_folder, std::optional<int> screen_height) {
     PLACEHOLDER_IMAGE = from_path(program_folder / "vehicle_photos" / "res" / "no_image.png");
     picture_cache = program_folder / "img_cache";
@@ -154,7 +228,38 @@ void load(const fs::path& program_folder, std::optional<int> screen_height) {
         IMAGE_SIZE = helpers::consts::IMAGE_SIZE();
         IMAGE_SIZE_SMALL = helpers::consts::IMAGE_SIZE_SMALL();
     }
+    {
+        std::lock_guard lock(slot_sizes_mutex);
+        slot_sizes = SlotSizes{IMAGE_SIZE, IMAGE_SIZE_SMALL};
+    }
     loaded = true;
+}
+
+std::shared_ptr<const PreparedPhotos> prepare_photos(const std::string& image_path) {
+    auto prepared = std::make_shared<PreparedPhotos>();
+    std::optional<SlotSizes> sizes;
+    {
+        std::lock_guard lock(slot_sizes_mutex);
+        sizes = slot_sizes;
+    }
+    if (!sizes) return prepared;
+    // Each file is read once, for every slot that shows it.
+    std::map<std::string, std::vector<Size>> slots_of;
+    slots_of[image_path].push_back(sizes->main);
+    const std::string vehicle = without_story(image_path);
+    for (int i = -1; i <= 1; ++i) {
+        const std::string candidate = vehicle + "_" + format_num(i) + ".jpeg";
+        if (exists(candidate)) slots_of[candidate].push_back(sizes->small);
+    }
+    for (const auto& [path, slots] : slots_of) {
+        std::string why;
+        const std::optional<wxImage> picture = read_picture(path, why);
+        for (const Size slot : slots) {
+            prepared->pictures.push_back(
+                {path, slot, picture ? std::optional(fitted(*picture, slot)) : std::nullopt, why});
+        }
+    }
+    return prepared;
 }
 
 void make_vehicle_image(wxWindow* panel, AdjacentImageHandler adjacent_image_handler,
@@ -283,18 +388,24 @@ void resize_image(const std::string& control_name, const std::string& image_path
     ensure_loaded();
     if (!small) main_log().debug("Current image is " + current_image.value_or("None"));
     const Size slot = small ? IMAGE_SIZE_SMALL : IMAGE_SIZE;
-    std::optional<wxImage> image = read_picture(image_path);
+    std::optional<wxImage> image;
+    std::string why;
+    if (const auto* ready = prepared_now ? prepared_now->find(image_path, slot) : nullptr) {
+        image = ready->fitted;
+        why = ready->why;
+    } else {
+        image = read_picture(image_path, why);
+        if (image) image = fitted(*image, slot);
+    }
     if (!image) {
         if (image_path != PLACEHOLDER_IMAGE) {
-            throw std::runtime_error("The photo " + image_path + " cannot be read.");
+            throw std::runtime_error("The photo " + image_path + " cannot be shown: " + why + ".");
         }
         // Clearing the viewer must work even without its placeholder file.
         main_log().error("The placeholder picture " + image_path + " cannot be read.");
         image.emplace(std::max(1, slot.w), std::max(1, slot.h));
         image->SetRGB(wxRect(image->GetSize()), 0xe0, 0xe0, 0xe0);
     }
-    const Size fitted = fit_size(slot, Size{image->GetWidth(), image->GetHeight()});
-    image->Rescale(std::max(1, fitted.w), std::max(1, fitted.h), wxIMAGE_QUALITY_HIGH);
     if (auto* photo = dynamic_cast<wxStaticBitmapBase*>(find(control_name))) {
         photo->SetBitmap(wxBitmap(*image));
     }
@@ -319,10 +430,22 @@ void change_label(const std::string& label, std::optional<int> index,
     }
 }
 
-void change_image(const std::string& image_path, const std::optional<OffsetMap>& offsets) {
-    if (handed_to_gui_thread([image_path, offsets] { change_image(image_path, offsets); })) {
+void change_image(const std::string& image_path, const std::optional<OffsetMap>& offsets,
+                  std::shared_ptr<const PreparedPhotos> prepared) {
+    if (!wxIsMainThread()) {
+        if (!prepared) prepared = prepare_photos(image_path);
+        handed_to_gui_thread([image_path, offsets, prepared = std::move(prepared)] {
+            change_image(image_path, offsets, prepared);
+        });
         return;
     }
+    // Prepared photos serve this call only.
+    struct Serving {
+        explicit Serving(const PreparedPhotos* photos) { prepared_now = photos; }
+        ~Serving() { prepared_now = nullptr; }
+        Serving(const Serving&) = delete;
+        Serving& operator=(const Serving&) = delete;
+    } serving(prepared.get());
     const bool have_offsets = offsets && !offsets->empty();
     current_image = image_path;
     // A vehicle without offsets shows none, never those of the vehicle shown before it.
@@ -335,11 +458,9 @@ void change_image(const std::string& image_path, const std::optional<OffsetMap>&
     };
 
     resize_image(IMAGE_MAIN, image_path, false, entry(0));
-    // The vehicle's part of the name: without "_", the story text and ".jpeg".
-    const std::string without_story =
-        image_path.substr(0, image_path.size() >= 9 ? image_path.size() - 9 : 0);
+    const std::string vehicle = without_story(image_path);
     for (int i = -1; i <= 1; ++i) {
-        const std::string candidate = without_story + "_" + format_num(i) + ".jpeg";
+        const std::string candidate = vehicle + "_" + format_num(i) + ".jpeg";
         const std::string slot = slot_name(IMAGE_SCRL, i + 1);
         if (exists(candidate)) {
             resize_image(slot, candidate, true, entry(i));

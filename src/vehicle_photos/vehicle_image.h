@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -73,7 +74,8 @@ std::string adjacent_image(const std::optional<std::string>& selected, int direc
                            bool main = false);
 
 // Shows `image_path` in the slot `control_name`, fitted to the slot, and writes its label.
-// Throws std::runtime_error when the picture cannot be read.
+// Throws std::runtime_error when the picture cannot be read or has more pixels than
+// MAX_PHOTO_PIXELS (it is measured from its header and not decoded then).
 void resize_image(const std::string& control_name, const std::string& image_path,
                   bool small = false, std::optional<double> offset = std::nullopt);
 
@@ -81,11 +83,23 @@ void resize_image(const std::string& control_name, const std::string& image_path
 void change_label(const std::string& label, std::optional<int> index = std::nullopt,
                   const std::optional<std::string>& offset = std::nullopt);
 
+// The photos change_image(image_path) shows, read and fitted to their slots ahead of time.
+struct PreparedPhotos;
+
+// Reads and fits, on the calling thread (meant for a worker), the photos that
+// change_image(image_path) shows: the main photo and the stories -1, 0 and +1. Reading a photo
+// costs time and memory after its size; this way the GUI thread only sets the bitmaps. Each photo
+// is measured from its header first and one beyond the pixel bound is not decoded. Prepares
+// nothing before the viewer is loaded.
+std::shared_ptr<const PreparedPhotos> prepare_photos(const std::string& image_path);
+
 // Shows a vehicle from its story-0 photo: the main slot and the stories -1, 0 and +1 in the
-// small slots. A vehicle without offsets shows no offsets. Safe to call from any thread: off
-// the GUI thread the call is handed over to it.
+// small slots. A vehicle without offsets shows no offsets. A photo found in `prepared` is shown
+// from there, any other is read now. Safe to call from any thread: off the GUI thread the photos
+// are prepared there and the call is handed over to the GUI thread.
 void change_image(const std::string& image_path,
-                  const std::optional<OffsetMap>& offsets = std::nullopt);
+                  const std::optional<OffsetMap>& offsets = std::nullopt,
+                  std::shared_ptr<const PreparedPhotos> prepared = nullptr);
 
 // Clears the viewer back to the placeholder pictures. Safe to call from any thread.
 void set_placeholders();

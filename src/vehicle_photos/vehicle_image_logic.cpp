@@ -98,6 +98,68 @@ Size fit_size(Size slot, Size picture) {
     return slot;
 }
 
+// Only the sizes are needed, in a few bytes of the header: a decoding library would want the
+// whole picture's memory first, which is what this guards against.
+std::optional<Size> picture_size(std::istream& in) {
+    auto byte = [&in]() -> int {
+        const int c = in.get();
+        return in ? c : -1;
+    };
+    auto big_endian = [&byte](int bytes) -> long long {
+        long long value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const int c = byte();
+            if (c < 0) return -1;
+            value = value << 8 | c;
+        }
+        return value;
+    };
+    const int first = byte();
+    const int second = byte();
+    if (first == 0x89 && second == 'P') {
+        char rest[22] = {};
+        if (!in.read(rest, sizeof rest)) return std::nullopt;
+        if (std::string_view(rest, 14) != std::string_view("NG\r\n\x1A\n\0\0\0\x0DIHDR", 14))
+            return std::nullopt;
+        auto word = [&rest](int at) {
+            long long value = 0;
+            for (int i = 0; i < 4; ++i)
+                value = value << 8 | static_cast<unsigned char>(rest[at + i]);
+            return value;
+        };
+        const long long w = word(14), h = word(18);
+        if (w <= 0 || h <= 0 || w > std::numeric_limits<int>::max() ||
+            h > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return Size{static_cast<int>(w), static_cast<int>(h)};
+    }
+    if (first != 0xFF || second != 0xD8) return std::nullopt;
+    // JPEG: segments up to the frame header (start of frame: C0-CF less the table markers C4,
+    // C8 and CC); a scan or the end before it means there is no size to read.
+    for (;;) {
+        int marker = byte();
+        if (marker != 0xFF) return std::nullopt;
+        while (marker == 0xFF) marker = byte();  // fill bytes
+        if (marker < 0 || marker == 0xD9 || marker == 0xDA) return std::nullopt;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        const long long length = big_endian(2);
+        if (length < 2) return std::nullopt;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            byte();  // sample precision
+            const long long h = big_endian(2), w = big_endian(2);
+            if (h <= 0 || w <= 0) return std::nullopt;
+            return Size{static_cast<int>(w), static_cast<int>(h)};
+        }
+        if (!in.ignore(length - 2) || in.gcount() != length - 2) return std::nullopt;
+    }
+}
+
+bool within_pixel_bound(Size picture) {
+    return picture.w > 0 && picture.h > 0 &&
+           static_cast<long long>(picture.w) * picture.h <= MAX_PHOTO_PIXELS;
+}
+
 std::string label_name(std::string_view control_name) {
     std::string name(control_name);
     const std::size_t last = name.rfind('_');

@@ -1,6 +1,7 @@
 #pragma once
 // What the photo viewer decides without a window: story texts and markers of photo file names,
 // stepping from one photo to the next, slot sizes, fitting a photo into a slot and label texts.
+#include <istream>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,18 @@ std::string adjacent_path(std::string_view selected, int direction);
 // Size a picture is scaled to for a slot: a picture relatively wider than the slot keeps its
 // aspect at the slot's width, any other fills the slot exactly (portraits are stretched).
 Size fit_size(Size slot, Size picture);
+
+// Width and height of a JPEG or PNG picture, read from its header without decoding it: a photo
+// is measured before anything of its size is made. No value for any other content, for a header
+// cut short, and for a JPEG whose height is only given after its first scan (which the decoder
+// does not take either). Reads only up to the frame header (PNG: its first 24 bytes).
+std::optional<Size> picture_size(std::istream& in);
+
+// The most pixels a photo may have to be decoded: 50 megapixels, far beyond the photos of any
+// camera that sends to the service (a few megapixels), and 150 MB once decoded. A file of a few
+// megabytes can claim 65535 x 65535 pixels, 12 GB decoded.
+inline constexpr long long MAX_PHOTO_PIXELS = 50'000'000;
+bool within_pixel_bound(Size picture);
 
 // Label window of a photo window: the last "_" becomes "_label_".
 std::string label_name(std::string_view control_name);

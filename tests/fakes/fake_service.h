@@ -164,6 +164,10 @@ class FakeService {
     static std::string default_picture_reply(const std::string& request);
     // A small JPEG of ours (tests/data/photos) with a marker comment for `photo_time`, or none.
     static std::string photo(const std::optional<std::string>& photo_time, int variant = 0);
+    // photo() whose frame header claims width × height: a decoder sizes its picture by that,
+    // so a file of a few hundred bytes stands for a photo of any size.
+    static std::string photo_of_size(int width, int height,
+                                     const std::optional<std::string>& photo_time = std::nullopt);
     // The time stamp `micros` microseconds after `ts`, with `digits` fraction digits.
     static std::string shifted_time(const std::string& ts, long long micros, int digits = 3);
 

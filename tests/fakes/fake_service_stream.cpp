@@ -174,6 +174,27 @@ std::string FakeService::photo(const std::optional<std::string>& photo_time, int
     return jpeg;
 }
 
+std::string FakeService::photo_of_size(int width, int height,
+                                       const std::optional<std::string>& photo_time) {
+    std::string jpeg = photo(photo_time);
+    // The first start-of-frame marker (C0-CF less the table markers C4, C8, CC): its height
+    // and width follow the segment length and the sample precision.
+    for (std::size_t at = 2; at + 9 <= jpeg.size();) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            jpeg[at + 5] = static_cast<char>(height >> 8 & 0xFF);
+            jpeg[at + 6] = static_cast<char>(height & 0xFF);
+            jpeg[at + 7] = static_cast<char>(width >> 8 & 0xFF);
+            jpeg[at + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+        at += 2 + (static_cast<unsigned char>(jpeg[at + 2]) << 8 |
+                   static_cast<unsigned char>(jpeg[at + 3]));
+    }
+    return jpeg;
+}
+
 std::string FakeService::default_picture_reply(const std::string& request) {
     const std::string ts = text_between(request, "<ts>", "</ts>");
     int story = 0;

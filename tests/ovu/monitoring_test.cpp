@@ -1,5 +1,6 @@
 // Live monitoring against the fake service: the vehicle stream into the vehicle list, the
 // selected vehicle's photos and schematic, the monitor toggle, and the jump to a camera lane.
+#include <sys/resource.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/notebook.h>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "fakes/fake_service.h"
+#include "helpers/cell_text.h"
 #include "helpers/thread_registry.h"
 #include "modules/base.h"
 #include "ovu/main_script.h"
@@ -19,6 +21,7 @@
 #include "ovu/zelvo_ov_monitoring.h"
 #include "ovu_fixture.h"
 #include "shared_ui/notebook.h"
+#include "shared_ui/strings.h"
 #include "vehicle_photos/vehicle_image.h"
 
 namespace {
@@ -197,6 +200,64 @@ TEST_F(MonitoringTest, RowsInChosenUnitsNewestOnTopFollowedWithPhotosAndSchemati
     ts1_base.resize(ts1_base.size() - std::string("_p00.jpeg").size());
     window->load_picture(ts1_base, std::string(TS1) + "_2");
     EXPECT_NE(vehicle_photos::vehicle_image::current_image->find(TS2), std::string::npos);
+}
+
+// The highest resident memory of the process so far, in kB.
+long peak_resident_kb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A best photo of 16000 x 16000 pixels (a JPEG decoder would make 768 MB of it). It is measured
+// from its header and refused, on the first show and again from the cache; the cached file stays
+// as received.
+TEST_F(MonitoringTest, APhotoOfTooManyPixelsIsRefusedWithoutBeingDecoded) {
+    const std::string huge = Fake::photo_of_size(16000, 16000);
+    fake.set_picture_replier([huge](const std::string&) {
+        return "<reply><status>OK</status><pictures><picture index=\"0\">" + encode_base64(huge) +
+               "</picture><picture index=\"1\">" + encode_base64(Fake::photo(std::nullopt)) +
+               "</picture></pictures></reply>";
+    });
+    fake.set_output_script({{Fake::vehicle_document(TS1, "1", "S1", wim("10")), 100ms},
+                            {Fake::vehicle_document(TS2, "1", "S1", wim("10")), 0ms}});
+    const long peak_before = peak_resident_kb();
+    click_toggle(true);
+    const std::string first = fs::relative(cached(TS2, "1", "p00"), folder.path()).generic_string();
+    const std::string failed = "Receiving image " + first + " failed.";
+    ASSERT_TRUE(until([&] { return logged(failed) >= 0; }, 20s));
+    EXPECT_EQ(read_file(cached(TS2, "1", "p00")), huge);
+
+    // Away and back: the second show comes from the cache and is refused the same way.
+    capture->clear();
+    list().select(1);
+    ASSERT_TRUE(until([&] { return fs::exists(cached(TS1, "1", "p00")); }));
+    list().select(0);
+    ASSERT_TRUE(until([&] { return logged(failed) >= 0; }, 20s));
+    EXPECT_EQ(read_file(cached(TS2, "1", "p00")), huge);
+    EXPECT_LT(peak_resident_kb() - peak_before, 200 * 1024);
+}
+
+// A 4 MB licence plate: its cell shows the display length of it and an ellipsis; the list's
+// record of the vehicle keeps the whole text.
+TEST_F(MonitoringTest, AHugeTagValueShowsItsDisplayLengthInTheCell) {
+    const std::string plate(4u << 20, 'P');
+    fake.set_output_script(
+        {{"<zld v=\"1\"><site><name>S1</name><vehicles><vehicle><wim><ts>" + std::string(TS1) +
+              "</ts><lane>1</lane>" + wim("10") + "</wim><anpr><lp>" + plate +
+              "</lp></anpr></vehicle></vehicles></site></zld>",
+          0ms}});
+    window->Show();
+    click_toggle(true);
+    ASSERT_TRUE(until([&] { return list().rows() == 1 && list().GetItemCount() == 1; }, 60s));
+    pump_events(10);
+    const auto titles = list().column_titles();
+    const auto column = std::find(titles.begin(), titles.end(), "licence plate") - titles.begin();
+    ASSERT_LT(column, static_cast<long>(titles.size()));
+    EXPECT_EQ(shared_ui::from_wx(list().GetItemText(0, column)),
+              std::string(helpers::cell_text::CELL_DISPLAY_LENGTH, 'P') + "\u2026");
+    EXPECT_EQ(cell(0, "licence plate"), plate);
+    EXPECT_EQ(cell(0, "wim-ts"), TS1);
 }
 
 TEST_F(MonitoringTest, BrokenStreamPartsAreDroppedAndMonitoringGoesOn) {

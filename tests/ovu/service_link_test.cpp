@@ -16,10 +16,12 @@
 
 #include "config.h"
 #include "fakes/fake_service.h"
+#include "helpers/cell_text.h"
 #include "helpers/communication.h"
 #include "helpers/thread_registry.h"
 #include "modules/output.h"
 #include "ovu/i_alive.h"
+#include "ovu/statistics_list.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu_fixture.h"
 #include "shared_ui/blocking_task.h"
@@ -820,6 +822,30 @@ TEST_F(ServiceLinkTest, StatisticsTable) {
     EXPECT_EQ(captions()[0], "Failed");
     EXPECT_EQ(texts()[0], "Failed to obtain zlvstat.");
     EXPECT_EQ(list.GetColumnCount(), 0);
+}
+
+// A 1 MB value: its cell shows the display length of it and an ellipsis; the table's record of
+// the row keeps the whole text.
+TEST_F(ServiceLinkTest, AHugeStatisticsValueShowsItsDisplayLength) {
+    const std::string value(1u << 20, 'v');
+    fake.set_statistics("<zlvstat><big>" + value + "</big><small>1</small></zlvstat>");
+    shared->link_times.max_reply_bytes = 64u << 20;  // the program's own cap
+    auto& list = shared_ui::require_window<ovu::StatisticsList>(window, consts::LIST_CTRL_ZLVSTAT);
+    shared_ui::require_window<wxNotebook>(window, consts::NOTEBOOK_MAIN).SetSelection(2);
+    window->Show();
+    wxCommandEvent click(wxEVT_BUTTON, window->zlvstat_button->GetId());
+    click.SetEventObject(window->zlvstat_button);
+    window->zlvstat_button->ProcessWindowEvent(click);
+    ASSERT_TRUE(until([&] {
+        return !window->shared->zlvstat_job && window->zlvstat_button->IsEnabled() &&
+               list.GetItemCount() == 2;
+    }));
+    pump_events();
+    EXPECT_EQ(shared_ui::from_wx(list.GetItemText(0, 1)),
+              std::string(helpers::cell_text::CELL_DISPLAY_LENGTH, 'v') + "\u2026");
+    EXPECT_EQ(list.cell(0, 1), value);
+    EXPECT_EQ(list.GetItemText(0, 0), "big");
+    EXPECT_EQ(list.GetItemText(1, 1), "1");
 }
 
 TEST_F(ServiceLinkTest, ALargeStatisticsReportShowsEveryRowInNameOrder) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <sstream>
 #include <stdexcept>
 
 namespace vi = vehicle_photos::vehicle_image;
@@ -105,4 +107,81 @@ TEST(PhotoSequence, SlotLabelTakesTheGivenOffsetOrTheVehicleOffsets) {
     EXPECT_EQ(label("/res/no_image.png", std::nullopt, offsets, true), "<empty>");
     EXPECT_EQ(label("/c/v_1_p05.jpeg", std::nullopt, offsets), "<empty>");  // story not in map
     EXPECT_THROW(vi::slot_label("/c/v.jpeg", std::nullopt, offsets, false), std::runtime_error);
+}
+
+namespace {
+
+// A JPEG up to its frame header: start of image, then `before` (segments as written), then a
+// frame header of marker `sof` for width × height.
+std::string jpeg_head(const std::string& before, unsigned char sof, int width, int height) {
+    std::string bytes = "\xFF\xD8" + before;
+    bytes += '\xFF';
+    bytes += static_cast<char>(sof);
+    const unsigned char frame[] = {0,
+                                   17,
+                                   8,
+                                   static_cast<unsigned char>(height >> 8),
+                                   static_cast<unsigned char>(height & 0xFF),
+                                   static_cast<unsigned char>(width >> 8),
+                                   static_cast<unsigned char>(width & 0xFF),
+                                   3};
+    bytes.append(reinterpret_cast<const char*>(frame), sizeof frame);
+    bytes += std::string(9, '\x11');  // three components
+    return bytes;
+}
+
+std::string png_head(std::uint32_t width, std::uint32_t height) {
+    std::string bytes = "\x89PNG\r\n\x1A\n";
+    bytes += std::string("\0\0\0\x0DIHDR", 8);
+    for (const std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(v >> shift & 0xFF);
+    return bytes + std::string("\x08\x02\0\0\0", 5);
+}
+
+std::optional<vi::Size> size_of(const std::string& bytes) {
+    std::istringstream in(bytes);
+    return vi::picture_size(in);
+}
+
+}  // namespace
+
+TEST(PhotoSize, ReadFromTheHeaderWithoutDecoding) {
+    const std::string app0 = std::string("\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18);
+    const std::string comment = std::string("\xFF\xFE\0\x08", 4) + "ZeLVO_";
+    const std::string table = std::string("\xFF\xC4\0\x05\0\0\0", 7);  // a Huffman table
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::optional<vi::Size> size;
+    };
+    const Case cases[] = {
+        {"baseline after APP0 and a comment", jpeg_head(app0 + comment, 0xC0, 1920, 1080),
+         vi::Size{1920, 1080}},
+        {"progressive", jpeg_head(app0, 0xC2, 16000, 16000), vi::Size{16000, 16000}},
+        {"fill bytes before a marker", jpeg_head("\xFF\xFF" + app0, 0xC0, 640, 480),
+         vi::Size{640, 480}},
+        {"a Huffman table is no frame", jpeg_head(table, 0xC1, 65535, 65535),
+         vi::Size{65535, 65535}},
+        {"height given later in the scan", jpeg_head(app0, 0xC0, 640, 0), std::nullopt},
+        {"scan before any frame", std::string("\xFF\xD8\xFF\xDA\0\x02", 6), std::nullopt},
+        {"ends inside the frame header", jpeg_head(app0, 0xC0, 640, 480).substr(0, 26),
+         std::nullopt},
+        {"segment longer than the file", "\xFF\xD8\xFF\xE1\x7F\xFF" + std::string(100, 'x'),
+         std::nullopt},
+        {"png", png_head(24000, 24000), vi::Size{24000, 24000}},
+        {"png beyond int", png_head(0x80000000u, 1), std::nullopt},
+        {"png cut short", png_head(1, 1).substr(0, 20), std::nullopt},
+        {"not a picture", "not a picture", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(size_of(c.bytes), c.size) << c.name;
+}
+
+TEST(PhotoSize, ThePixelBoundLiesFarBeyondAnyCamera) {
+    EXPECT_TRUE(vi::within_pixel_bound({8000, 6250}));  // 50 megapixels
+    EXPECT_TRUE(vi::within_pixel_bound({1, 1}));
+    EXPECT_FALSE(vi::within_pixel_bound({8001, 6250}));
+    EXPECT_FALSE(vi::within_pixel_bound({16000, 16000}));
+    EXPECT_FALSE(vi::within_pixel_bound({65535, 65535}));
+    EXPECT_FALSE(vi::within_pixel_bound({0, 480}));
 }

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "fakes/fake_service.h"
 #include "helpers/consts.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
@@ -417,6 +418,47 @@ TEST_F(PhotoViewer, APhotoThatCannotBeDecodedIsAnError) {
     ovu_test::write_file(bad, "not a picture");
     build();
     EXPECT_THROW(vi::change_image(bad.string()), std::runtime_error);
+}
+
+// A photo of more pixels than the viewer decodes is measured and refused; its file stays as it
+// is.
+TEST_F(PhotoViewer, APhotoOfTooManyPixelsIsRefusedUnread) {
+    const fs::path p00 = folder_.cache() / "2026-12-17T10-00-00_1_p00.jpeg";
+    const std::string huge = ovu_test::FakeService::photo_of_size(16000, 16000);
+    ovu_test::write_file(p00, huge);
+    folder_.photo("p01", T::blue);
+    build();
+    EXPECT_THROW(vi::change_image(p00.string()), std::runtime_error);
+    EXPECT_EQ(tint("photo_main"), T::placeholder);
+    EXPECT_THROW(vi::resize_image("photo_2", p00.string(), true), std::runtime_error);
+    EXPECT_EQ(tint("photo_2"), T::placeholder);
+    EXPECT_EQ(ovu_test::read_file(p00), huge);
+
+    // Prepared off the GUI thread, it is refused the same way.
+    std::shared_ptr<const vi::PreparedPhotos> prepared;
+    std::thread([&] { prepared = vi::prepare_photos(p00.string()); }).join();
+    EXPECT_THROW(vi::change_image(p00.string(), std::nullopt, prepared), std::runtime_error);
+    EXPECT_EQ(tint("photo_main"), T::placeholder);
+}
+
+// Photos prepared off the GUI thread show as those it reads itself, without the GUI thread
+// reading the files again.
+TEST_F(PhotoViewer, PhotosPreparedOffTheGuiThreadShowWithoutBeingReadAgain) {
+    const std::string n01 = folder_.photo("n01", T::red);
+    const std::string p00 = folder_.photo("p00", T::green, 1920, 1080);
+    const std::string p01 = folder_.photo("p01", T::blue, 960, 1280);
+    build();
+    std::shared_ptr<const vi::PreparedPhotos> prepared;
+    std::thread([&] { prepared = vi::prepare_photos(p00); }).join();
+    for (const auto& file : {n01, p00, p01}) ovu_test::write_file(file, "not a picture");
+    vi::change_image(p00, vi::OffsetMap{{-1, -2.5}, {0, 0.0}, {1, 3.75}}, prepared);
+    EXPECT_EQ(tints(), (std::vector<T>{T::green, T::red, T::green, T::blue}));
+    EXPECT_EQ(shown_size("photo_main"), wxSize(756, 425));
+    EXPECT_EQ(shown_size("photo_1"), wxSize(252, 141));
+    EXPECT_EQ(shown_size("photo_2"), wxSize(252, 189));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"0: 0.0m", "-1: -2.5m", "0: 0.0m", "1: 3.75m"}));
+    // Prepared photos serve the change they were made for only: the files are read again.
+    EXPECT_THROW(vi::change_image(p00), std::runtime_error);
 }
 
 TEST_F(PhotoViewer, WithoutItsPlaceholderTheViewerStillBuildsAndClears) {
