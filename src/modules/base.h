@@ -134,10 +134,11 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
     int form() const { return form_; }
     bool form_4() const { return form_ == 4; }
 
-    // What the page holds that a document of `written_form` leaves out, by key: a page of
-    // form 5 written in form 4 loses the keys of its module table kept without a control, a
-    // page of form 4 written in form 5 the elements kept without a control (by tag). Nothing
-    // in the page's own form. A page holding more that the other form drops adds it.
+    // What the page holds that a document of `written_form` leaves out, by key as written in
+    // its file: a page of form 5 written in form 4 loses the keys of its module table kept
+    // without a control, a page of form 4 written in form 5 the elements kept without a control
+    // (by tag, a prefix included). Nothing in the page's own form. A page holding more that a
+    // form drops adds it.
     virtual Keys left_out_in(int written_form) const;
 
     // A printable name of the page's class, for log lines.

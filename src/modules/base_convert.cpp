@@ -524,7 +524,7 @@ Keys Base::left_out_in(int written_form) const {
         for (const auto& entry : unused_data)
             if (!contains(rewritten, entry.key)) add(entry.key);
     } else {
-        for (const Element& kept : unused_tags()) add(kept.tag());
+        for (const Element& kept : unused_tags()) add(kept.written_tag());
     }
     return lost;
 }

@@ -38,6 +38,9 @@ class OutputPanel : public modules::base::Base {
     // The number of rule lines in the list.
     std::size_t rule_count() const;
 
+    // The filter rules besides, in a configuration set, which holds none.
+    Keys left_out_in(int written_form) const override;
+
     // The "Add/remove rule" group box and the rule list; the page shows, hides and reads them.
     wxStaticBoxSizer* rule_editor = nullptr;
     wxTextCtrl* rule_list = nullptr;

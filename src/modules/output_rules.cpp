@@ -32,6 +32,12 @@ std::string OutputPanel::rules() const { return from_wx(rule_list->GetValue()); 
 
 std::size_t OutputPanel::rule_count() const { return fr::rule_lines(rules()).size(); }
 
+Keys OutputPanel::left_out_in(int written_form) const {
+    Keys lost = Base::left_out_in(written_form);
+    if (written_form != 4 && rule_count() != 0) lost.push_back(consts::X0_FILTER_RULES);
+    return lost;
+}
+
 std::vector<const OutputPanel*> pages_with_rules(const std::vector<modules::base::Base*>& pages) {
     std::vector<const OutputPanel*> found;
     for (const modules::base::Base* page : pages) {

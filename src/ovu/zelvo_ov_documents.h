@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "helpers/consts.h"
 #include "vorpel_helpers/aliases.h"
 
 class wxNotebook;
@@ -71,6 +72,19 @@ void report_incomplete(ZelvoOv& ovu, const std::string& caption, const std::stri
                        const std::vector<std::pair<std::string, std::string>>& failures,
                        const std::string& outcome);
 
+// The Global box fields, by window name, that an XML configuration holds: the elements
+// create_xml writes under its root, named as the keys of the global document's DEFAULT.
+inline constexpr const char* XML_GLOBAL_FIELDS[] = {
+    helpers::consts::MAIN_UPDATE, helpers::consts::MAIN_SITES, helpers::consts::MAIN_CHANNEL};
+// What an XML configuration leaves out of the kept global document (global.toml of the set
+// last read), named as written there: DEFAULT's keys beyond the Global box fields, GLOBAL's
+// keys beyond those every new set makes from the running client (site and device), as
+// "GLOBAL.key", and any other entry by its name. Nothing when no global document is kept.
+std::vector<std::string> global_keys_left_out_of_xml(const ZelvoOv& ovu);
+// Whether a configuration set leaves the page out whole: its kind has no document there (a
+// QTU page). create_toml decides so by the same lookup.
+bool left_out_of_set(ZelvoOv& ovu, const modules::base::Base& page);
+
 // The module kind a page is written with in a configuration document.
 std::string kind_of_page(ZelvoOv& ovu, modules::base::Base& page);
 // The text of the page's tab; throws when no tab bears its label.
@@ -110,9 +124,11 @@ void report_load_failures(ZelvoOv& ovu,
 // later save or upload writes (a file of the other form loaded, or a download while the alive
 // poll reports the other form). Such pages lose what only their own form holds (Base's
 // `left_out_in`). Before such a save or upload, with the document already built, one warning box
-// says from which form to which the pages are written and names, module by module, what is left
-// out, with OK and Cancel; false when the user cancels, and then nothing is written or sent.
-// True at once when every page is of the written form.
+// says from which form to which the pages are written and names all that the written form
+// leaves out: the modules' keys (a key many modules lose once, helpers::left_out), the output
+// modules' filter rules, the modules left out whole and the kept global settings. It has OK
+// and Cancel; false when the user cancels, and then nothing is written or sent. True at once
+// when every page is of the written form. The box fits the screen whatever it lists.
 inline constexpr char FORM_CHANGE_CAPTION[] = "Configuration form changes";
 enum class FormChangeTarget {
     saved_file,  // Save, in the form in use

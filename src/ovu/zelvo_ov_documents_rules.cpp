@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/left_out.h"
 #include "modules/base.h"
 #include "modules/output.h"
 #include "ovu/module_pages.h"
@@ -54,23 +55,32 @@ bool confirm_form_change(ZelvoOv& ovu, int written_form, FormChangeTarget target
             closing = "OK sends the configuration; Cancel sends nothing.";
             break;
     }
-    std::string lines;
-    for (const modules::base::Base* page : others) {
-        const modules::base::Keys lost = page->left_out_in(written_form);
-        if (lost.empty()) continue;
-        std::string joined;
-        for (const std::string& key : lost) joined += (joined.empty() ? "" : ", ") + key;
-        lines += "\n" + shown_name(*page) + ": " + joined;
+    // Every page, not only those of the other form: an output page of either form loses its
+    // filter rules in a configuration set.
+    const std::vector<modules::base::Base*> pages = module_pages::pages(ovu);
+    std::vector<helpers::left_out::Module> losses;
+    for (modules::base::Base* page : pages) {
+        if (!written_4 && left_out_of_set(ovu, *page))
+            losses.push_back({shown_name(*page), {}, true});
+        else
+            losses.push_back({shown_name(*page), page->left_out_in(written_form), false});
     }
+    const std::vector<std::string> global =
+        written_4 ? global_keys_left_out_of_xml(ovu) : std::vector<std::string>{};
+    std::string list;
+    for (const std::string& line : helpers::left_out::lines(losses, pages.size(), global))
+        list += (list.empty() ? "" : "\n") + line;
     const std::string written = written_4 ? "form 4" : "form 5";
-    if (lines.empty())
+    if (list.empty())
         text += " Nothing they hold is left out.";
     else
-        text += " These settings have no place in " + written + " and are left out:\n" + lines;
-    text += "\n\n" + closing;
-    vorpel_helpers::log::get_logger().warning(text);
-    return shared_ui::dialogs().message_box(shared_ui::to_wx(text), FORM_CHANGE_CAPTION,
-                                            wxOK | wxCANCEL | wxICON_WARNING, &ovu) == wxOK;
+        text += " These modules and settings have no place in " + written + " and are left out:";
+    const wxString lead = shared_ui::to_wx(text), listed = shared_ui::to_wx(list),
+                   ending = shared_ui::to_wx(closing);
+    vorpel_helpers::log::get_logger().warning(
+        shared_ui::from_wx(shared_ui::list_box_text(lead, listed, ending)));
+    return shared_ui::dialogs().list_box(lead, listed, ending, FORM_CHANGE_CAPTION,
+                                         wxOK | wxCANCEL | wxICON_WARNING, &ovu) == wxOK;
 }
 
 void tell_rules_left_out(ZelvoOv& ovu, const std::string& left_out_of) {

@@ -104,6 +104,15 @@ class NoDocument : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The document of the set for a page of a built-in kind; nothing when the set has none for its
+// kind. Throws for a page class of no kind.
+std::optional<std::string> document_of_kind(ZelvoOv& ovu, const Base& page) {
+    const auto kind = ovu.registry.kind_of_class(page.class_name());
+    if (!kind)
+        throw std::runtime_error("The page class " + page.class_name() + " has no module kind.");
+    return ovu.registry.conf_name_of_kind(*kind);
+}
+
 // The conf name of a custom page's table, taken out of it.
 std::string custom_conf_name(toml::Table& table) {
     const toml::Value* type = table.find(MODULE_TYPE);
@@ -131,12 +140,10 @@ void add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
     } else {
         // The kind of the page class: a set has one output document for servers and clients,
         // so an output page whose "Server:" box is unticked is an out module here, not ocli.
-        const auto kind = ovu.registry.kind_of_class(page.class_name());
-        if (!kind)
-            throw std::runtime_error("The page class " + page.class_name() +
-                                     " has no module kind.");
-        const auto found = ovu.registry.conf_name_of_kind(*kind);
-        if (!found) throw NoDocument("Module kind " + *kind + " has no configuration file.");
+        const auto found = document_of_kind(ovu, page);
+        if (!found)
+            throw NoDocument("Module kind " + *ovu.registry.kind_of_class(page.class_name()) +
+                             " has no configuration file.");
         conf_name = *found;
     }
     const std::string name = module_pages::name_of(page);  // a custom page may have renamed
@@ -282,6 +289,15 @@ void record_defaults(ZelvoOv& ovu, const std::string& conf_name, const std::stri
 }
 
 }  // namespace
+
+bool documents::left_out_of_set(ZelvoOv& ovu, const Base& page) {
+    if (page.class_name() == module_registry::CUSTOM_PANEL) return false;  // its text decides
+    try {
+        return !document_of_kind(ovu, page);
+    } catch (const std::exception&) {
+        return false;  // such a page fails the whole build instead
+    }
+}
 
 ConfSet ZelvoOv::create_toml() {
     FormHold form(*this);

@@ -3,6 +3,8 @@
 #include <wx/notebook.h>
 #include <wx/textentry.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "helpers/consts.h"
@@ -13,11 +15,14 @@
 #include "ovu/zelvo_ov_documents.h"
 #include "shared_ui/find_window.h"
 #include "shared_ui/strings.h"
+#include "vorpel_helpers/i_conf_manager.h"
 #include "vorpel_helpers/log.h"
 
 namespace ovu {
 
 namespace consts = helpers::consts;
+namespace icm = vorpel_helpers::i_conf_manager;
+namespace toml = vorpel_helpers::toml;
 using modules::base::Base;
 using shared_ui::from_wx;
 using shared_ui::to_wx;
@@ -76,7 +81,7 @@ ElementTree ZelvoOv::create_xml() {
     FormHold form(*this);
     ElementTree tree(ROOT_TAG);
     Element conf = tree.root();
-    for (const char* name : {consts::MAIN_UPDATE, consts::MAIN_SITES, consts::MAIN_CHANNEL}) {
+    for (const char* name : documents::XML_GLOBAL_FIELDS) {
         const auto value = from_wx(documents::global_entry(*this, name).GetValue());
         conf.append_copy(make_element(name, value).root());
     }
@@ -100,6 +105,30 @@ ElementTree ZelvoOv::create_xml() {
     failures.check();
     conf.append_copy(modules);
     return tree;
+}
+
+std::vector<std::string> documents::global_keys_left_out_of_xml(const ZelvoOv& ovu) {
+    std::vector<std::string> lost;
+    if (!ovu.conf_global) return lost;
+    const auto written = [](const std::string& key) {
+        return std::any_of(std::begin(XML_GLOBAL_FIELDS), std::end(XML_GLOBAL_FIELDS),
+                           [&key](const char* field) { return key == field; });
+    };
+    // A new set's GLOBAL: the keys that come from the running client, not from the document.
+    const icm::TOMLDocument made = icm::init_toml("site", {}, "device");
+    const toml::Table& made_global = made.at(icm::SEC_GLOBAL).as_table();
+    for (const auto& [entry, value] : *ovu.conf_global) {
+        if (entry == icm::SEC_DEFAULT && value.is_table()) {
+            for (const auto& [key, setting] : value.as_table())
+                if (!written(key)) lost.push_back(key);
+        } else if (entry == icm::SEC_GLOBAL && value.is_table()) {
+            for (const auto& [key, setting] : value.as_table())
+                if (!made_global.contains(key)) lost.push_back(entry + "." + key);
+        } else {
+            lost.push_back(entry);
+        }
+    }
+    return lost;
 }
 
 void ZelvoOv::parse_xml(const std::optional<Element>& xml) {

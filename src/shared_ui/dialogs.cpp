@@ -7,12 +7,26 @@
 #include <wx/utils.h>
 
 #include "helpers/spawn.h"
+#include "shared_ui/list_message_dialog.h"
 
 namespace shared_ui {
 
 int Dialogs::message_box(const wxString& message, const wxString& caption, long style,
                          wxWindow* parent) {
     return wxMessageBox(message, caption, style, parent);
+}
+
+int Dialogs::list_box(const wxString& lead, const wxString& list, const wxString& closing,
+                      const wxString& caption, long style, wxWindow* parent) {
+    ListMessageDialog dialog(parent, lead, list, closing, caption, style);
+    return dialog.answer_of(dialog.ShowModal());
+}
+
+wxString list_box_text(const wxString& lead, const wxString& list, const wxString& closing) {
+    wxString text;
+    for (const wxString* part : {&lead, &list, &closing})
+        if (!part->empty()) text += (text.empty() ? "" : "\n\n") + *part;
+    return text;
 }
 
 int Dialogs::show_modal(wxDialog& dialog) { return dialog.ShowModal(); }

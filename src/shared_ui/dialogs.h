@@ -17,6 +17,12 @@ class Dialogs {
     // wxMessageBox semantics: returns wxOK, wxYES, wxNO or wxCANCEL.
     virtual int message_box(const wxString& message, const wxString& caption, long style,
                             wxWindow* parent);
+    // A message box whose body holds a list that may be long (ListMessageDialog): `lead` and
+    // `closing` stay in view, the `list` lines (separated by "\n") scroll inside a box that
+    // fits the screen. message_box semantics for `style` and the answer. Its text as one
+    // message is list_box_text of the three.
+    virtual int list_box(const wxString& lead, const wxString& list, const wxString& closing,
+                         const wxString& caption, long style, wxWindow* parent);
     // Shows a dialog built by the caller modally; returns the id of the button that ended it.
     virtual int show_modal(wxDialog& dialog);
     // Text entry; returns false when the user cancels.
@@ -36,6 +42,10 @@ class Dialogs {
     // helpers::spawn::SpawnError with the reason (a replacement may answer false instead).
     virtual bool launch_detached(const std::vector<std::string>& argv);
 };
+
+// The lead, the list and the closing of a list box as one text, parted by blank lines (an empty
+// part and its blank line left out): what a log line or a plain message box holds.
+wxString list_box_text(const wxString& lead, const wxString& list, const wxString& closing);
 
 // The dialogs in force; the real ones unless a test set others.
 Dialogs& dialogs();

@@ -177,6 +177,12 @@ Element::Element(xmlNode* node) : node_(node) {}
 
 std::string Element::tag() const { return str(node_->name); }
 
+std::string Element::written_tag() const {
+    if (node_->ns != nullptr && node_->ns->prefix != nullptr)
+        return str(node_->ns->prefix) + ":" + tag();
+    return tag();
+}
+
 std::optional<std::string> Element::text() const {
     std::optional<std::string> out;
     for (xmlNode* n = node_->children; n != nullptr; n = n->next) {

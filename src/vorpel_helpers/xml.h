@@ -73,7 +73,10 @@ class Element {
     bool operator==(const Element& other) const { return node_ == other.node_; }
     xmlNode* node() const { return node_; }
 
+    // The local name: "y" for <x:y> whose prefix is declared.
     std::string tag() const;
+    // The tag as written, its namespace prefix included: "x:y".
+    std::string written_tag() const;
     // The text before the first child element (character data and CDATA, joined); absent for
     // an element with no such text, as in <a/> or <a><b/>x</a>.
     std::optional<std::string> text() const;

@@ -88,6 +88,11 @@ public:
         }
         return (style & wxYES_NO) ? wxYES : wxOK;
     }
+    // Recorded and answered as one message box of the three parts.
+    int list_box(const wxString& lead, const wxString& list, const wxString& closing,
+                 const wxString& caption, long style, wxWindow* parent) override {
+        return message_box(shared_ui::list_box_text(lead, list, closing), caption, style, parent);
+    }
     int show_modal(wxDialog& dialog) override {
         modal_titles.push_back(dialog.GetTitle());
         if (modal_actions.empty()) return wxID_CANCEL;
