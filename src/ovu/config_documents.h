@@ -34,15 +34,15 @@ class IncompleteDocument : public std::runtime_error {
 };
 
 // A configuration document as a build made it, with what the build changes in the window: the
-// kept global document, the names custom pages take from their texts, the lines that tell of
-// modules left out. The build stores none of it; `keep` does, once the document has been written
-// or sent, so that a command ending at a question or a failure leaves the window as it was and
-// the next command builds what it would have built without it. A document alone (implicitly)
-// is one whose build changes nothing.
+// kept global document, the names custom pages take from their texts, the log lines that tell
+// what the document leaves out. The build stores none of it; `keep` does, once the document has
+// been written or sent, so that a command ending at a question or a failure leaves the window as
+// it was and the next command builds what it would have built without it.
 template <class Document>
 class Built {
   public:
-    Built(Document built, std::function<void()> keep = {})  // NOLINT(google-explicit-constructor)
+    // Not explicit: a document alone is one whose build changes nothing.
+    Built(Document built, std::function<void()> keep = {})
         : document(std::move(built)), keep_(std::move(keep)) {}
 
     Document document;

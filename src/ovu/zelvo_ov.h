@@ -145,8 +145,8 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     // Form 5: the configuration set of the Global box and the pages; IncompleteDocument as
     // create_xml, except that a page of a kind with no document is left out with its own box.
     // It is built on copies: the global document made or updated for it (`conf_global`), the
-    // names custom pages take from their texts and the ERROR line of each page left out go to
-    // the window only through `keep`, once the set is written or sent.
+    // names custom pages take from their texts and the log lines that tell what the set leaves
+    // out go to the window only through `keep`, once the set is written or sent.
     Built<vorpel_helpers::i_conf_manager::ConfSet> create_toml();
     // Replaces the configuration by the set of an archive or of a confs element.
     void parse_toml(const std::string& path);

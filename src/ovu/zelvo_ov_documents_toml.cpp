@@ -342,6 +342,7 @@ Built<ConfSet> ZelvoOv::create_toml() {
     documents::WriteFailures failures;
     std::vector<std::pair<std::string, NoDocument>> no_document;
     Renames renames;
+    modules::base::HeldLeftOut held;
     for (Base* page : module_pages::pages(*this)) {
         try {
             add_page(*this, set, *page, in, renames);
@@ -356,10 +357,11 @@ Built<ConfSet> ZelvoOv::create_toml() {
     for (const auto& [name, error] : no_document) documents::show_write_failure(*this, name);
     for (auto& [name, doc] : set) icm::remove_redundant_keys(doc);
     return {std::move(set), [this, global = std::move(global), renames = std::move(renames),
-                             no_document = std::move(no_document)] {
+                             no_document = std::move(no_document), left_out = held.take()] {
                 conf_global = global;
                 for (const auto& [page, module_name] : renames)
                     if (page) page->rename(module_name);
+                modules::base::HeldLeftOut::write(left_out);
                 for (const auto& [name, error] : no_document)
                     documents::log_write_failure(name, error);
             }};

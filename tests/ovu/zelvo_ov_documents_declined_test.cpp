@@ -213,9 +213,12 @@ class Declining : public DocumentsFixture {
                 break;
         }
         std::vector<wxString> shown;
-        for (const auto& m : dialogs->messages)
+        std::string texts;
+        for (const auto& m : dialogs->messages) {
             if (m.caption != ca::SAVE_TO_EXT_CAPTION) shown.push_back(m.caption);
-        EXPECT_EQ(shown, expected);
+            texts += "\n" + from_wx(m.caption + ": " + m.message);
+        }
+        EXPECT_EQ(shown, expected) << texts;
         EXPECT_FALSE(fs::exists(target));
         EXPECT_EQ(fake.connections_of("conf").size(), sent);
     }
@@ -317,26 +320,47 @@ TEST_F(Declining, TheNextCommandWritesWhatItWouldHaveWithoutTheDeclinedOne) {
     EXPECT_TRUE(differing.empty()) << "Rows whose next command differs:" << rows;
 }
 
-// A page the written form has no file for (a QTU page in a configuration set) is left out with
-// its box as the document is built; the ERROR line that says it was left out is written with
-// the file or the upload it is left out of, and only then.
-TEST_F(Declining, AModuleLeftOutIsLoggedOnlyWithTheFileOrUploadItLeavesOut) {
-    const std::string line = "Failed to write module q1. Module ignored:";
-    const std::vector<wxString> box = {ovu::documents::WRITE_FAILED_CAPTION};
+// What a configuration set leaves out of pages read from an XML file: a QTU page, which no
+// document holds, is left out whole with its box as the set is built, and an output page's
+// filter rules go. The lines that tell of them in the log (an ERROR and a WARNING) are written
+// with the file or the upload they are left out of, and only then.
+TEST_F(Declining, WhatIsLeftOutIsLoggedOnlyWithTheFileOrUploadItIsLeftOutOf) {
+    const std::vector<std::string> lines = {
+        "Failed to write module q1. Module ignored:",
+        "Module out1: 1 filter rule(s) left out of its module table"};
+    const auto count = [&](const std::string& line) {
+        int found = 0;
+        for (const auto& record : capture->records())
+            found += record.message.find(line) != std::string::npos ? 1 : 0;
+        return found;
+    };
+    ovu_test::write_file(
+        dir / "site.xml",
+        "<conf><update_channel>stable</update_channel><sites_path>S</sites_path><modules>"
+        "<module type=\"rcv\"><name>rcv1</name><typ>comark</typ></module>"
+        "<module type=\"out\"><name>out1</name><port>9100</port>"
+        "<filter_rules><element>lp</element></filter_rules></module>"
+        "<module type=\"qtu\"><name>q1</name><udp_ip>10.0.0.1</udp_ip><udp_port>5000</udp_port>"
+        "<vpn_host>10.0.0.2</vpn_host><vpn_port>5001</vpn_port></module></modules></conf>");
     for (const auto& [command, way] : every_way()) {
         SCOPED_TRACE(name_of(command) + ", " + name_of(way));
         fresh_window();
-        add("rcv", "rcv1");
-        add("qtu", "q1");
-        if (way == Declined::form_change_cancelled) add_form_four_page();
-        decline(command, way, box);
-        EXPECT_LT(logged(line), 0);
+        load(dir / "site.xml");
+        ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
+        window->set_form(5);
+        // The output page writes its lines to its own log.
+        vorpel_helpers::log::get_logger("out1").add_handler(capture);
+        std::vector<wxString> first = {ovu::documents::WRITE_FAILED_CAPTION};
+        if (way != Declined::form_change_cancelled)
+            first.insert(first.end(), {ovu::documents::FORM_CHANGE_CAPTION,
+                                       ovu::documents::RULES_LEFT_OUT_CAPTION});
+        capture->clear();
+        decline(command, way, first);
+        for (const std::string& line : lines) EXPECT_EQ(count(line), 0) << line;
         confirmed(command);
         EXPECT_EQ(boxes(ovu::documents::WRITE_FAILED_CAPTION), 2u);
-        int lines = 0;
-        for (const auto& record : capture->records())
-            lines += record.message.find(line) != std::string::npos ? 1 : 0;
-        EXPECT_EQ(lines, 1);
+        for (const std::string& line : lines) EXPECT_EQ(count(line), 1) << line;
+        vorpel_helpers::log::get_logger("out1").remove_handler(capture);
     }
 }
 
