@@ -39,6 +39,8 @@ log::Logger* make_page_logger(const std::string& name) {
 
 // The innermost PageForm's form. Pages are made on the GUI thread only.
 std::optional<int> page_form;
+// The innermost HeldLeftOut. Documents are built on the GUI thread only.
+HeldLeftOut* held_left_out = nullptr;
 
 }  // namespace
 
@@ -47,6 +49,14 @@ PageForm::PageForm(int form) : outer_(page_form) { page_form = form; }
 PageForm::~PageForm() { page_form = outer_; }
 
 std::optional<int> PageForm::current() { return page_form; }
+
+HeldLeftOut::HeldLeftOut() : outer_(held_left_out) { held_left_out = this; }
+
+HeldLeftOut::~HeldLeftOut() { held_left_out = outer_; }
+
+void HeldLeftOut::write(const Lines& lines) {
+    for (const auto& [logger_name, line] : lines) log::get_logger(logger_name).warning(line);
+}
 
 Base::Base(std::string module_name)
     : name(std::move(module_name)),
@@ -78,6 +88,14 @@ std::string Base::class_name() const {
 }
 
 log::Logger& Base::page_log() const { return logger != nullptr ? *logger : log::get_logger(); }
+
+void Base::tell_left_out(const std::string& line) const {
+    if (held_left_out == nullptr) {
+        page_log().warning(line);
+        return;
+    }
+    held_left_out->lines_.emplace_back(page_log().name(), line);
+}
 
 std::optional<int> Base::get_page_num(wxBookCtrlBase* notebook) const {
     if (notebook == nullptr) return std::nullopt;

@@ -94,6 +94,31 @@ class PageForm {
     std::optional<int> outer_;
 };
 
+// While one lives on the GUI thread, the lines in which page writers tell what a document being
+// built leaves out of it (`Base::tell_left_out`) are held here rather than logged: a document
+// the user may still decline, or that may fail to be written or sent, tells of nothing it
+// leaves out until it is made. Outside every scope such a line is logged at once.
+class HeldLeftOut {
+  public:
+    // (logger name, line), in the order told.
+    using Lines = std::vector<std::pair<std::string, std::string>>;
+
+    HeldLeftOut();
+    ~HeldLeftOut();
+    HeldLeftOut(const HeldLeftOut&) = delete;
+    HeldLeftOut& operator=(const HeldLeftOut&) = delete;
+
+    // The lines held so far, taken out of the scope.
+    Lines take() { return std::exchange(lines_, {}); }
+    // Writes each line as a WARNING record of its logger.
+    static void write(const Lines& lines);
+
+  private:
+    friend class Base;
+    HeldLeftOut* outer_;
+    Lines lines_;
+};
+
 class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
   public:
     // State only; a page with an empty name gets no page logger. The page is made for the
@@ -240,6 +265,9 @@ class Base : public wxPanel, public shared_ui::ui_methods::LanesCheckboxOwner {
                      const std::optional<vorpel_helpers::toml::Value>& value);
     // The page logger, or the main logger for a page without a name.
     vorpel_helpers::log::Logger& page_log() const;
+    // A WARNING of the page logger saying what the document being written leaves out of the
+    // page's module; held by the innermost HeldLeftOut, if any.
+    void tell_left_out(const std::string& line) const;
     // Runs each text field's validator on the text it holds, so that an empty required field
     // that was never typed into shows red too.
     void recheck_text_fields();

@@ -220,8 +220,6 @@ TOMLTable CustomPanel::do_to_toml(const Keys&, const Keys&) {
     }
     if (const toml::Value* module_name = table.find(MODULE_NAME)) {
         if (const auto fault = name_fault(module_name)) throw std::runtime_error(*fault);
-        rename(module_name->as_string());
-        table.erase(MODULE_NAME);
     }
     return table;
 }

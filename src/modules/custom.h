@@ -29,13 +29,17 @@ class CustomPanel : public base::Base {
     // the module was read from, the held value goes back unchanged; once the user has changed
     // that line, the line's value stands in for it, as a changed control replaces a held value.
     void put_back_module_type(base::TOMLTable& table, const std::string& conf_name) const;
+    // The window name (and module name) of the page; its tab text stays.
+    void rename(const std::string& module_name);
 
   protected:
     void do_init(const base::InitArgs& args) override;
     // Appends the text's module children, comments and the text between them; never `name`.
     void do_to_xml(base::Element module_element, const base::Keys& alt_behaviour,
                    const base::Keys& ignored_tags) override;
-    // The text's table; a `module_name` in it renames the page and is taken out.
+    // The text's table. A `module_name` in it must be a name no other page bears; it stays in
+    // the table, and the page keeps its name: the set builder names the module after it and
+    // renames the page only once the set is written or sent.
     base::TOMLTable do_to_toml(const base::Keys& alt_behaviour,
                                const base::Keys& ignored_tags) override;
 
@@ -45,8 +49,6 @@ class CustomPanel : public base::Base {
     std::string text() const;
     void validate_xml();
     void validate_toml();
-    // The window name (and module name) of the page.
-    void rename(const std::string& module_name);
     // The page's tab text and own label together.
     void relabel(const std::string& label);
     void redraw_graph();

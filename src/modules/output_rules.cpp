@@ -212,9 +212,9 @@ TOMLTable OutputPanel::do_to_toml(const Keys& alt_behaviour, const Keys& ignored
     }
     // A configuration set has no place for filter rules; say so rather than drop them unseen.
     if (const std::size_t count = rule_count(); count != 0) {
-        page_log().warning("Module " + name + ": " + std::to_string(count) +
-                           " filter rule(s) left out of its module table, since a configuration "
-                           "set holds no filter rules.");
+        tell_left_out("Module " + name + ": " + std::to_string(count) +
+                      " filter rule(s) left out of its module table, since a configuration set "
+                      "holds no filter rules.");
     }
     return table;
 }

@@ -148,7 +148,10 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void parse_xml(const std::optional<vorpel_helpers::aliases::Element>& xml);
     // Form 5: the configuration set of the Global box and the pages; IncompleteDocument as
     // create_xml, except that a page of a kind with no document is left out with its own box.
-    vorpel_helpers::i_conf_manager::ConfSet create_toml();
+    // It is built on copies: the global document made or updated for it (`conf_global`), the
+    // names custom pages take from their texts and the log lines that tell what the set leaves
+    // out go to the window only through `keep`, once the set is written or sent.
+    Built<vorpel_helpers::i_conf_manager::ConfSet> create_toml();
     // Replaces the configuration by the set of an archive or of a confs element.
     void parse_toml(const std::string& path);
     // Replaces the configuration by the set of a confs element; false when nothing changed.
@@ -263,9 +266,9 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     void run_builders();
 
     // Service link steps (zelvo_ov_service.cpp).
-    // Send a document that on_upload built and the user confirmed.
+    // Send a document that on_upload built and the user confirmed; a set that is sent is kept.
     void upload_xml(const vorpel_helpers::xml::ElementTree& conf);
-    void upload_toml(const ConfigDocuments::ConfigurationSet& confs);
+    void upload_toml(Built<ConfigDocuments::ConfigurationSet> confs);
     void load_download(const vorpel_helpers::xml::Element& root);
     void write_conf_dump(const vorpel_helpers::xml::Element& conf);
     bool confirmed(const std::string& question);

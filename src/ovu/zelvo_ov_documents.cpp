@@ -99,9 +99,11 @@ wxTextEntry& global_entry(ZelvoOv& ovu, const char* name) {
     return shared_ui::require_window<wxTextEntry>(&ovu, name);
 }
 
-void report_write_failure(ZelvoOv& ovu, const std::string& module_name,
-                          const std::exception& error) {
+void log_write_failure(const std::string& module_name, const std::exception& error) {
     logger().error("Failed to write module " + module_name + ". Module ignored: " + error.what());
+}
+
+void show_write_failure(ZelvoOv& ovu, const std::string& module_name) {
     shared_ui::dialogs().message_box(
         to_wx("Something unexpected occurred while trying to write module " + module_name +
               ". Please report this message with attached ovu.log to application maintainer."),

@@ -50,10 +50,11 @@ wxTextEntry* find_global_entry(ZelvoOv& ovu, const char* name);
 // missing one: a read-only combo cannot show an empty text and would keep the previous one.
 void set_update_channel(ZelvoOv& ovu, const std::string& channel);
 
-// ERROR record and error box for a module left out of a document being written because the
-// form has no document for its kind.
-void report_write_failure(ZelvoOv& ovu, const std::string& module_name,
-                          const std::exception& error);
+// A module left out of a document because the form has no document for its kind: the error
+// box, shown as the document is built, and the ERROR record, written with the file or the
+// upload it is left out of.
+void show_write_failure(ZelvoOv& ovu, const std::string& module_name);
+void log_write_failure(const std::string& module_name, const std::exception& error);
 
 // The modules that could not be written while one document was built. Every page is tried,
 // so that one box can name them all; `check` throws IncompleteDocument when there were any.

@@ -91,7 +91,10 @@ void warn_save_to_ext(ZelvoOv& ovu) {
                                      archive::SAVE_TO_EXT_CAPTION, wxOK | wxICON_WARNING, &ovu);
 }
 
-void save_archive(ZelvoOv& ovu, icm::ConfSet set, const std::string& path, bool template_) {
+// Writes the set, and only then keeps what its build changed in the window.
+void save_archive(ZelvoOv& ovu, Built<icm::ConfSet> built, const std::string& path,
+                  bool template_) {
+    icm::ConfSet& set = built.document;
     if (template_) {
         const auto kind_of_conf = [&ovu](std::string_view conf_name) {
             return ovu.registry.kind_of_conf_name(conf_name);
@@ -99,6 +102,8 @@ void save_archive(ZelvoOv& ovu, icm::ConfSet set, const std::string& path, bool 
         for (const auto& line : archive::make_template(set, kind_of_conf)) logger().warning(line);
     }
     if (!archive::apply_save_to_ext(set)) warn_save_to_ext(ovu);
+    archive::write_archive(archive::archive_path(path), set);
+    built.keep();
     // An ordinary save keeps the default output module for later saves and uploads.
     if (!template_ && ovu.conf_global) {
         for (const auto& [name, doc] : set) {
@@ -109,7 +114,6 @@ void save_archive(ZelvoOv& ovu, icm::ConfSet set, const std::string& path, bool 
                 kept->as_table().set(SAVE_TO_EXT, *value);
         }
     }
-    archive::write_archive(archive::archive_path(path), set);
 }
 
 // The one box of a save that wrote nothing: the modules that could not be written, or why the
@@ -174,8 +178,9 @@ void ZelvoOv::on_save(bool template_) {
     const std::string target = form4 ? path : archive::archive_path(path);
     // The whole document is built before anything is asked or written: a module that cannot be
     // written ends the save at once, and the form-change box can name what the pages lose.
+    // It changes nothing in the window until it is written.
     std::optional<vorpel_helpers::xml::ElementTree> tree;
-    std::optional<icm::ConfSet> set;
+    std::optional<Built<icm::ConfSet>> set;
     try {
         if (form4)
             tree = create_xml();

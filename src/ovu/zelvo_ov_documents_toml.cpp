@@ -4,8 +4,12 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/textentry.h>
+#include <wx/weakref.h>
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "config.h"
 #include "helpers/consts.h"
@@ -35,6 +39,7 @@ using shared_ui::to_wx;
 namespace {
 
 constexpr char MODULE_TYPE[] = "module_type";
+constexpr char MODULE_NAME[] = "module_name";
 constexpr char CONF_COMMUNICATION[] = "communication";
 constexpr char CONF_PICTURE[] = "picture";
 constexpr char DEFAULT_CAM_NAMES[] = "default_cam_names";
@@ -87,6 +92,9 @@ struct BuildInputs {
     std::string device;
 };
 
+// The names custom pages take from their texts in one build, applied once its set is kept.
+using Renames = std::vector<std::pair<wxWeakRef<modules::custom::CustomPanel>, std::string>>;
+
 // The DEFAULT values of a new module document: the shared defaults under the DEFAULT table
 // recorded for that document when a set was read.
 toml::Table module_defaults(const ZelvoOv& ovu, const std::string& conf_name) {
@@ -128,15 +136,34 @@ std::string custom_conf_name(toml::Table& table) {
     return conf_name;
 }
 
-// Adds one page's table to the set.
-void add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
+// The module name a custom page's text gives its module, taken out of its table; nothing when
+// the text names none. The page itself checked it against the names the pages bear now; a
+// name an earlier page of this build takes is refused here.
+std::optional<std::string> custom_module_name(toml::Table& table, const Renames& renames) {
+    const toml::Value* value = table.find(MODULE_NAME);
+    if (value == nullptr || !value->is_string()) return std::nullopt;
+    std::string module_name = value->as_string();
+    for (const auto& [page, taken] : renames)
+        if (taken == module_name)
+            throw std::runtime_error("Another module is already named " + module_name + ".");
+    table.erase(MODULE_NAME);
+    return module_name;
+}
+
+// Adds one page's table to the set. A custom page whose text names its module is written
+// under that name and noted in `renames`; the page keeps its name until the set is kept.
+void add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in, Renames& renames) {
     wxNotebook& book = module_pages::notebook(ovu);
     toml::Table table = page.to_toml();
     std::string conf_name;
+    std::string name = module_pages::name_of(page);
+    std::optional<std::string> renamed;
     if (page.class_name() == module_registry::CUSTOM_PANEL) {
+        auto* custom = dynamic_cast<modules::custom::CustomPanel*>(&page);
+        if (custom != nullptr) renamed = custom_module_name(table, renames);
         conf_name = custom_conf_name(table);
-        if (const auto* custom = dynamic_cast<const modules::custom::CustomPanel*>(&page))
-            custom->put_back_module_type(table, conf_name);
+        if (custom != nullptr) custom->put_back_module_type(table, conf_name);
+        if (renamed) name = *renamed;
     } else {
         // The kind of the page class: a set has one output document for servers and clients,
         // so an output page whose "Server:" box is unticked is an out module here, not ocli.
@@ -146,7 +173,6 @@ void add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
                              " has no configuration file.");
         conf_name = *found;
     }
-    const std::string name = module_pages::name_of(page);  // a custom page may have renamed
     const std::string label = documents::tab_label(book, page);
     if (name != label) table.set(consts::ATTR_LABEL, label);
     if (in.reset_levels) {
@@ -173,6 +199,8 @@ void add_page(ZelvoOv& ovu, ConfSet& set, Base& page, const BuildInputs& in) {
                                      name + ".");
         downstream.append(name, links);
     }
+    if (renamed && *renamed != module_pages::name_of(page))
+        renames.emplace_back(dynamic_cast<modules::custom::CustomPanel*>(&page), *renamed);
 }
 
 // ------------------------------------------------------------------ reading
@@ -299,7 +327,7 @@ bool documents::left_out_of_set(ZelvoOv& ovu, const Base& page) {
     }
 }
 
-ConfSet ZelvoOv::create_toml() {
+Built<ConfSet> ZelvoOv::create_toml() {
     FormHold form(*this);
     const BuildInputs in{
         shared_ui::require_window<wxCheckBox>(this, consts::MAIN_LOG_LEVELS).GetValue(),
@@ -309,10 +337,13 @@ ConfSet ZelvoOv::create_toml() {
     const std::string channel =
         from_wx(documents::global_entry(*this, consts::MAIN_CHANNEL).GetValue());
 
-    if (!conf_global || conf_global->empty())
-        conf_global = icm::init_toml(in.site, new_global_defaults(), in.device);
-    ensure_default(*conf_global);
-    toml::Table& global_default = table_of(*conf_global, icm::SEC_DEFAULT);
+    // The global document this build keeps, on a copy of the kept one: made when none is kept,
+    // then the Global box written into it.
+    TOMLDocument global = conf_global && !conf_global->empty()
+                              ? *conf_global
+                              : icm::init_toml(in.site, new_global_defaults(), in.device);
+    ensure_default(global);
+    toml::Table& global_default = table_of(global, icm::SEC_DEFAULT);
     if (in.reset_levels) {
         global_default.set(icm::LOG_LEVEL, 20);
         global_default.set(icm::LOG_LEVEL_CON, 20);
@@ -322,13 +353,15 @@ ConfSet ZelvoOv::create_toml() {
 
     // The set holds a copy: what a custom page of module type "global" adds stays in this set.
     ConfSet set;
-    set.emplace_back(icm::CONF_GLOBAL, *conf_global);
+    set.emplace_back(icm::CONF_GLOBAL, global);
     set.emplace_back(icm::CONF_DOWNSTREAM, icm::init_toml(in.site, {}, in.device));
     documents::WriteFailures failures;
     std::vector<std::pair<std::string, NoDocument>> no_document;
+    Renames renames;
+    modules::base::HeldLeftOut held;
     for (Base* page : module_pages::pages(*this)) {
         try {
-            add_page(*this, set, *page, in);
+            add_page(*this, set, *page, in, renames);
         } catch (const NoDocument& error) {
             no_document.emplace_back(module_pages::name_of(*page), error);
         } catch (const std::exception& error) {
@@ -336,11 +369,18 @@ ConfSet ZelvoOv::create_toml() {
         }
     }
     failures.check();
-    // Only a set that is written tells of the pages it could not hold.
-    for (const auto& [name, error] : no_document)
-        documents::report_write_failure(*this, name, error);
+    // Only a set that is built whole shows the pages it could not hold.
+    for (const auto& [name, error] : no_document) documents::show_write_failure(*this, name);
     for (auto& [name, doc] : set) icm::remove_redundant_keys(doc);
-    return set;
+    return {std::move(set), [this, global = std::move(global), renames = std::move(renames),
+                             no_document = std::move(no_document), left_out = held.take()] {
+                conf_global = global;
+                for (const auto& [page, module_name] : renames)
+                    if (page) page->rename(module_name);
+                modules::base::HeldLeftOut::write(left_out);
+                for (const auto& [name, error] : no_document)
+                    documents::log_write_failure(name, error);
+            }};
 }
 
 void ZelvoOv::parse_toml(const std::string& path) {

@@ -179,9 +179,10 @@ void ZelvoOv::on_upload() {
     FormHold hold(*this);
     const bool form4 = hold.form() == 4;
     // Built whole before anything is asked: a module that cannot be written ends the upload
-    // before the overwrite question, and what the user confirms is what goes out.
+    // before the overwrite question, and what the user confirms is what goes out. It changes
+    // nothing in the window until it is sent.
     std::optional<xml::ElementTree> conf;
-    std::optional<ConfigDocuments::ConfigurationSet> confs;
+    std::optional<Built<ConfigDocuments::ConfigurationSet>> confs;
     try {
         if (form4)
             conf = documents.create_xml();
@@ -209,7 +210,7 @@ void ZelvoOv::on_upload() {
     if (form4)
         upload_xml(*conf);
     else
-        upload_toml(*confs);
+        upload_toml(std::move(*confs));
 }
 
 void ZelvoOv::upload_xml(const xml::ElementTree& conf) {
@@ -238,7 +239,8 @@ void ZelvoOv::upload_xml(const xml::ElementTree& conf) {
     disable_monitor_toggle(this);
 }
 
-void ZelvoOv::upload_toml(const ConfigDocuments::ConfigurationSet& confs) {
+void ZelvoOv::upload_toml(Built<ConfigDocuments::ConfigurationSet> built) {
+    const ConfigDocuments::ConfigurationSet& confs = built.document;
     const StatusDict status = shared->status_dict();
     auto canceller = shared->new_canceller();
     TcpClient client(canceller);
@@ -272,7 +274,9 @@ void ZelvoOv::upload_toml(const ConfigDocuments::ConfigurationSet& confs) {
         deleted_modules.clear();
     } catch (const std::exception&) {
         toml_upload_failed();
+        return;
     }
+    built.keep();
 }
 
 // ------------------------------------------------------------------------- download

@@ -144,12 +144,16 @@ TEST_F(Custom, ToXmlKeepsCommentsAndTheTextAfterThemAndDropsEveryName) {
     EXPECT_THROW(written_xml(page), vorpel_helpers::xml::ParseError);
 }
 
-TEST_F(Custom, ToTomlRenamesTheWindowOnly) {
+// The set builder names the module after the text's module_name, and renames the page only once
+// the set is written or sent: writing the table renames nothing, a rename the window only.
+TEST_F(Custom, ToTomlKeepsTheModuleNameForTheSetAndRenameTheWindowOnly) {
     config::zelvo_i_version = 5;
     CustomPanel* page = new_page("custom_1", "Mine");
     type(page, "module_type = \"alarm\"\nmodule_name = \"x\"\nport = 80");
     const TOMLTable table = page->to_toml();
-    EXPECT_EQ(table.keys(), (std::vector<std::string>{"module_type", "port"}));
+    EXPECT_EQ(table.keys(), (std::vector<std::string>{"module_type", "module_name", "port"}));
+    EXPECT_EQ(names(page), (std::vector<std::string>{"custom_1", "custom_1", "Mine", "Mine"}));
+    page->rename("x");
     EXPECT_EQ(names(page), (std::vector<std::string>{"x", "x", "Mine", "Mine"}));
 
     type(page, "module_type = \"alarm\"\nport = 80");

@@ -136,7 +136,7 @@ TEST_F(ServiceLinkTest, PollDrivesLedTitleButtonToggleAndSound) {
     // The site facts come with the title, and a document built now carries them.
     EXPECT_EQ(config::site_ip(), "127.0.0.1");
     const auto downstream_global = [&] {
-        for (const auto& [name, doc] : window->create_toml())
+        for (const auto& [name, doc] : window->create_toml().document)
             if (name == "downstream") return doc.at("GLOBAL").as_table();
         return vorpel_helpers::toml::Table{};
     };

@@ -58,7 +58,7 @@ TEST_F(Commands, NewClearsPagesAndGlobalFieldsButKeepsTheRest) {
     ASSERT_NE(make_custom(), nullptr);
     EXPECT_TRUE(make_custom()->IsEnabled());
     // A set built after New keeps the global document's identity.
-    const auto set = window->create_toml();
+    const auto set = window->create_toml().document;
     EXPECT_EQ(doc(set, "global")->at("GLOBAL").as_table().at("device_id").as_string(), "d");
 }
 

@@ -117,7 +117,7 @@ TEST_F(RealPages, FormFiveRoundTripKeepsLaneTabsAndTables) {
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
     EXPECT_EQ(tab_texts(), (std::vector<std::string>{"Lane A", "rcv2", "w1"}));
     EXPECT_EQ(lane_tabs("rcv1"), (std::vector<std::string>{"Lane 1", "Lane 3"}));
-    const auto first = window->create_toml();
+    const auto first = window->create_toml().document;
     ca::write_archive(dir / "again.zip", first);
     window->parse_toml((dir / "again.zip").string());
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
@@ -126,7 +126,7 @@ TEST_F(RealPages, FormFiveRoundTripKeepsLaneTabsAndTables) {
     EXPECT_EQ(marks("rcv1"), (Marks{.module_squares = std::vector<int>(3, consts::TAB_GREEN),
                                     .lane_squares = std::vector<int>(2, consts::TAB_GREEN),
                                     .yellow_captions = {}}));
-    const auto second = window->create_toml();
+    const auto second = window->create_toml().document;
     ASSERT_EQ(conf_names(first), conf_names(second));
     EXPECT_EQ(conf_names(second),
               (std::vector<std::string>{"global", "downstream", "acquisition", "weird"}));

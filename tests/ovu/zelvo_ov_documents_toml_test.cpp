@@ -21,7 +21,7 @@ class ConfSetBuild : public DocumentsFixture {};
 TEST_F(ConfSetBuild, EmptyNotebookGivesGlobalAndEmptyDownstream) {
     field(consts::MAIN_SITES).SetValue("D:/sites");
     field(consts::MAIN_CHANNEL).SetValue("beta");
-    const auto set = window->create_toml();
+    const auto set = window->create_toml().document;
     EXPECT_EQ(conf_names(set), (std::vector<std::string>{"global", "downstream"}));
     const auto& global = table(*doc(set, "global"), "DEFAULT");
     EXPECT_EQ(global.keys(), (std::vector<std::string>{
@@ -176,17 +176,21 @@ TEST_F(ConfSetBuild, EdgeCases) {
         capture->clear();
         reset_levels().SetValue(row.reset);
         row.make();
-        row.check(window->create_toml());
+        auto built = window->create_toml();
+        built.keep();  // as once the set is written
+        row.check(built.document);
     }
 }
 
 TEST_F(ConfSetBuild, KeptGlobalDocumentIsReusedAndOnlyTheGlobalBoxRewritten) {
     config::set_site_name("first");
-    window->create_toml();
+    window->create_toml();  // a set never written or sent leaves nothing kept
+    EXPECT_FALSE(window->conf_global);
+    window->create_toml().keep();  // as once the set is written
     config::set_site_name("second");
     window->conf_global->at("DEFAULT").as_table().set("custom_key", 7);
     field(consts::MAIN_SITES).SetValue("S2");
-    const auto set = window->create_toml();
+    const auto set = window->create_toml().document;
     EXPECT_EQ(table(*doc(set, "global"), "GLOBAL").at("site_name").as_string(), "first");
     EXPECT_EQ(table(*doc(set, "global"), "DEFAULT").at("custom_key").as_integer(), 7);
     EXPECT_EQ(table(*doc(set, "global"), "DEFAULT").at("sites_path").as_string(), "S2");
@@ -195,7 +199,7 @@ TEST_F(ConfSetBuild, KeptGlobalDocumentIsReusedAndOnlyTheGlobalBoxRewritten) {
 
 TEST_F(ConfSetBuild, GlobalWithoutDefaultGetsAnEmptyOneAfterGlobal) {
     window->conf_global = icm::deserialize_conf("[GLOBAL]\nsite_name = \"s\"\n[other]\nx = 1\n");
-    const auto set = window->create_toml();
+    const auto set = window->create_toml().document;
     EXPECT_EQ(doc(set, "global")->keys(), (std::vector<std::string>{"GLOBAL", "DEFAULT", "other"}));
 }
 
@@ -327,11 +331,11 @@ TEST_F(ConfSetRead, RoundTripKeepsPagesTablesAndOrder) {
         {"weird.toml", "[DEFAULT]\n[w1]\nsetting = 1\n"},
     }));
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
-    const auto first = window->create_toml();
+    const auto first = window->create_toml().document;
     ovu_test::TempDir out;
     ca::write_archive(out / "a.zip", first);
     window->parse_toml((out / "a.zip").string());
-    const auto second = window->create_toml();
+    const auto second = window->create_toml().document;
     EXPECT_EQ(conf_names(second),
               (std::vector<std::string>{"global", "downstream", "acquisition", "aggregation",
                                         "w"
@@ -390,7 +394,7 @@ TEST_F(ConfSetRead, EmptyOrMissingUpdateChannelIsStableNotThePreviousOne) {
         ASSERT_EQ(value(consts::MAIN_CHANNEL), "beta");
         window->parse_toml(archive({{"global.toml", global}}));
         EXPECT_EQ(value(consts::MAIN_CHANNEL), "stable");
-        const auto set = window->create_toml();
+        const auto set = window->create_toml().document;
         EXPECT_EQ(table(*doc(set, "global"), "DEFAULT").at("update_channel").as_string(), "stable");
     }
 }
@@ -402,7 +406,7 @@ TEST_F(ConfSetRead, EachUnknownDocumentKeepsItsOwnDefaultThroughASave) {
                                 {"special.toml", "[DEFAULT]\nlevel = 2\n[s1]\ny = 1\n"},
                                 {"qtu.toml", "[q1]\nz = 1\n"}}));
     ASSERT_TRUE(dialogs->messages.empty()) << from_wx(dialogs->messages[0].message);
-    const auto set = window->create_toml();
+    const auto set = window->create_toml().document;
     EXPECT_EQ(table(*doc(set, "custom"), "DEFAULT").at("foo").as_string(), "bar");
     for (const char* conf : {"special", "qtu"}) {
         SCOPED_TRACE(conf);
