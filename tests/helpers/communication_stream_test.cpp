@@ -158,6 +158,17 @@ TEST(StreamDocument, NoLaneNoSiteAndBadBytes) {
     EXPECT_THROW(read_stream_document("<zld v=\"1\">\xff</zld>"), xml::ParseError);
     EXPECT_THROW(read_stream_document(""), xml::ParseError);
     EXPECT_THROW(read_stream_document("<zld v=\"1\"><a></zld>"), xml::ParseError);
+    // A vehicle with more attributes than libxml2 reads in linear time is refused unread.
+    std::string many = "<zld v=\"1\"><site><vehicles><vehicle";
+    for (int i = 0; i <= 300; ++i) many += " a" + std::to_string(i) + "=\"x\"";
+    many += "/></vehicles></site></zld>";
+    try {
+        read_stream_document(many);
+        ADD_FAILURE() << "read";
+    } catch (const xml::ParseError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The start tag of <vehicle> holds more than", 0), 0u)
+            << e.what();
+    }
 }
 
 VehicleRecord flatten(const std::string& vehicle) {
