@@ -44,9 +44,9 @@ class TooLargeError : public ParseError {
 // Bounds on markup that libxml2 reads at a cost growing with the square of its count; a document
 // past any of them is refused (ParseError) before libxml2 sees that markup. Far above anything a
 // configuration, a reply or a stream document of the service holds.
-inline constexpr std::size_t MAX_START_TAG_ATTRIBUTES = 256;    // namespace declarations included
-inline constexpr std::size_t MAX_NAMESPACE_DECLARATIONS = 256;  // in the whole document
-inline constexpr std::size_t MAX_DECLARED_ATTRIBUTES = 16;      // attribute definitions in a DTD
+inline constexpr std::size_t MAX_START_TAG_ATTRIBUTES = 64;    // namespace declarations included
+inline constexpr std::size_t MAX_NAMESPACE_DECLARATIONS = 64;  // in the whole document
+inline constexpr std::size_t MAX_DECLARED_ATTRIBUTES = 16;     // attribute definitions in a DTD
 
 // How text is parsed. The defaults are the form every reader of our configurations expects.
 struct ParseOptions {

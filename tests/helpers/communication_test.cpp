@@ -291,7 +291,7 @@ TEST_F(Exchange, AReplyWithMoreAttributesThanAnyReplyHoldsIsRefused) {
                 ADD_FAILURE() << "read";
             } catch (const xml::ParseError& e) {
                 EXPECT_EQ(std::string(e.what()),
-                          "The start tag of <conf> holds more than 256 attributes, more than any "
+                          "The start tag of <conf> holds more than 64 attributes, more than any "
                           "document read here holds.");
             }
         };
