@@ -88,7 +88,26 @@ void BM_ClientPath(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * VEHICLES);
 }
 
+// One document that never sends its end marker, `MiB` long, fed as the monitoring thread reads it
+// (2,048 bytes a read) until it is dropped as too large or the bytes run out. The framer looks
+// at each byte a bounded number of times, so 16 MiB costs about four times 4 MiB.
+void BM_UnendedDocument(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0)) * 1024 * 1024;
+    std::string text = "<zld v=\"1\"><site><vehicles>";
+    while (text.size() < size) text += "<value>12.5</value>";
+    text.resize(size);
+    for (auto _ : state) {
+        comm::StreamFramer framer;
+        std::size_t items = 0;
+        for (std::size_t at = 0; at < text.size(); at += 2048)
+            items += framer.feed(std::string_view(text).substr(at, 2048)).size();
+        benchmark::DoNotOptimize(items);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnendedDocument)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientPath)->Unit(benchmark::kMillisecond);
 
 }  // namespace

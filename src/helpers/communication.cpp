@@ -247,11 +247,21 @@ xml::ElementTree read_document(tcp_client::TcpClient& client, std::chrono::milli
                                std::size_t max_bytes) {
     xml::IncrementalReader reader(max_bytes);
     for (;;) {
-        const std::string piece = client.receive(consts::BUFFER_SIZE, timeout);
-        if (piece.empty())
+        std::string piece;
+        try {
+            piece = client.receive(consts::BUFFER_SIZE, timeout);
+        } catch (const tcp_client::NetError& e) {
+            // A fault whose message waited for more bytes is told with the bytes there are.
+            if (e.kind() == tcp_client::ErrorKind::timed_out && reader.end_of_input())
+                return reader.take();
+            throw;
+        }
+        if (piece.empty()) {
+            if (reader.end_of_input()) return reader.take();
             throw tcp_client::NetError(
                 tcp_client::ErrorKind::reset,
                 "The service closed the connection before its reply was complete.");
+        }
         if (reader.feed(piece)) return reader.take();
     }
 }

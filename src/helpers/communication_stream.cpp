@@ -95,55 +95,67 @@ std::optional<unsigned long long> first_number(std::string_view title) {
 
 // ------------------------------------------------------------ framing
 
-void StreamFramer::drop_declarations() {
-    std::size_t at = 0;
-    while ((at = buffer_.find(STREAM_DECLARATION, at)) != std::string::npos) {
-        buffer_.erase(at, STREAM_DECLARATION.size());
-        end_scan_ = 0;
+// Appends `bytes` with every declaration taken out as soon as its last byte arrives, so each
+// byte is looked at once whatever the buffer holds. The buffer is compacted in place; a
+// declaration that the removal of another one completes is removed as well, and one cut across
+// two reads is completed by the next.
+void StreamFramer::append_without_declarations(std::string_view bytes) {
+    std::size_t write = buffer_.size();
+    buffer_.append(bytes);
+    const std::size_t size = STREAM_DECLARATION.size();
+    for (std::size_t read = write; read < buffer_.size(); ++read) {
+        const char c = buffer_[read];
+        buffer_[write++] = c;
+        if (c != STREAM_DECLARATION.back() || write < size) continue;
+        if (std::string_view(buffer_).substr(write - size, size) != STREAM_DECLARATION) continue;
+        write -= size;
+        // The bytes on either side now meet: an end marker may span them.
+        end_scan_ = std::min(end_scan_, write - std::min(write, STREAM_END.size() - 1));
     }
-}
-
-bool StreamFramer::drop_to_start(std::vector<StreamItem>& items) {
-    const std::size_t start = buffer_.find(STREAM_START);
-    const std::string_view before =
-        std::string_view(buffer_).substr(0, start == std::string::npos ? buffer_.size() : start);
-    if (before.find(STREAM_END) != std::string_view::npos)
-        items.push_back({StreamItem::Kind::broken, {}});
-    if (start == std::string::npos) {
-        const std::size_t keep = std::max(partial_marker_at_end(buffer_, STREAM_START),
-                                          partial_marker_at_end(buffer_, STREAM_DECLARATION));
-        buffer_.erase(0, buffer_.size() - keep);
-        end_scan_ = 0;
-        return false;
-    }
-    if (start > 0) {
-        buffer_.erase(0, start);
-        end_scan_ = 0;
-    }
-    return true;
+    buffer_.resize(write);
 }
 
 std::vector<StreamItem> StreamFramer::feed(std::string_view bytes) {
     std::vector<StreamItem> items;
-    buffer_.append(bytes);
-    drop_declarations();
-    while (drop_to_start(items)) {
-        const std::size_t end = buffer_.find(STREAM_END, std::max(end_scan_, STREAM_START.size()));
+    append_without_declarations(bytes);
+    // Everything before `from` is handled; it is erased once, at the end.
+    std::size_t from = 0;
+    for (;;) {
+        const std::string_view rest = std::string_view(buffer_).substr(from);
+        const std::size_t start = rest.find(STREAM_START);
+        const std::string_view before = rest.substr(0, std::min(start, rest.size()));
+        if (before.find(STREAM_END) != std::string_view::npos)
+            items.push_back({StreamItem::Kind::broken, {}});
+        if (start == std::string_view::npos) {
+            // Keep a trailing piece that may begin a marker or a declaration.
+            const std::size_t keep = std::max(partial_marker_at_end(rest, STREAM_START),
+                                              partial_marker_at_end(rest, STREAM_DECLARATION));
+            from = buffer_.size() - keep;
+            end_scan_ = 0;
+            break;
+        }
+        if (start > 0) end_scan_ = 0;
+        from += start;
+        // The search for the end resumes where the last one stopped.
+        const std::size_t end =
+            buffer_.find(STREAM_END, std::max(end_scan_, from + STREAM_START.size()));
         if (end == std::string::npos) {
-            if (buffer_.size() > max_document_) {
+            if (buffer_.size() - from > max_document_) {
                 items.push_back({StreamItem::Kind::oversize, {}});
-                buffer_.clear();
+                from = buffer_.size();
                 end_scan_ = 0;
             } else {
-                end_scan_ = buffer_.size() - std::min(buffer_.size(), STREAM_END.size() - 1);
+                end_scan_ = buffer_.size() - std::min(buffer_.size() - from, STREAM_END.size() - 1);
             }
             break;
         }
-        const std::size_t length = end + STREAM_END.size();
-        items.push_back({StreamItem::Kind::document, buffer_.substr(0, length)});
-        buffer_.erase(0, length);
+        const std::size_t length = end + STREAM_END.size() - from;
+        items.push_back({StreamItem::Kind::document, buffer_.substr(from, length)});
+        from += length;
         end_scan_ = 0;
     }
+    buffer_.erase(0, from);
+    end_scan_ = end_scan_ > from ? end_scan_ - from : 0;
     return items;
 }
 

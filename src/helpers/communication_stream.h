@@ -53,14 +53,11 @@ class StreamFramer {
     const std::string& buffer() const { return buffer_; }
 
   private:
-    void drop_declarations();
-    // Drops everything before the next start marker, keeping a trailing piece that may be the
-    // beginning of a marker or declaration; an end marker among the dropped bytes is reported.
-    bool drop_to_start(std::vector<StreamItem>& items);
+    void append_without_declarations(std::string_view bytes);
 
     std::string buffer_;
     std::size_t max_document_;
-    std::size_t end_scan_ = 0;  // where the search for the end marker resumes
+    std::size_t end_scan_ = 0;  // where the search for the end marker resumes (0: at the start)
 };
 
 // ------------------------------------------------------------ vehicle record

@@ -41,6 +41,13 @@ class TooLargeError : public ParseError {
     using ParseError::ParseError;
 };
 
+// Bounds on markup that libxml2 reads at a cost growing with the square of its count; a document
+// past any of them is refused (ParseError) before libxml2 sees that markup. Far above anything a
+// configuration, a reply or a stream document of the service holds.
+inline constexpr std::size_t MAX_START_TAG_ATTRIBUTES = 64;    // namespace declarations included
+inline constexpr std::size_t MAX_NAMESPACE_DECLARATIONS = 64;  // in the whole document
+inline constexpr std::size_t MAX_DECLARED_ATTRIBUTES = 16;     // attribute definitions in a DTD
+
 // How text is parsed. The defaults are the form every reader of our configurations expects.
 struct ParseOptions {
     // Keep whitespace-only text and comments, as libxml2 does by default.
@@ -159,9 +166,9 @@ class ElementTree {
 std::string mask_password_texts(std::string_view text);
 // Reads one document from bytes that arrive in pieces (a reply with no length and no end
 // marker ends where its document ends). libxml2's push parser, fed each piece once, finds that
-// end and refuses early what cannot start a document; the document is then parse_text of the
-// bytes up to the end of its root element, parsed once, so it is what a whole read gives. Bytes
-// after the root element are ignored.
+// end and sees early what cannot be a document; every verdict is then what parse_text gives: the
+// tree of the bytes up to the end of the root element (bytes after it are ignored), or the error
+// parse_text gives for the bytes read, once the bytes that follow cannot change it.
 class IncrementalReader {
   public:
     explicit IncrementalReader(std::size_t max_bytes = ElementTree::DEFAULT_MAX_FILE_BYTES);
@@ -169,10 +176,14 @@ class IncrementalReader {
     IncrementalReader(const IncrementalReader&) = delete;
     IncrementalReader& operator=(const IncrementalReader&) = delete;
 
-    // Feeds the next piece; true once a complete document has been read. ParseError when the
-    // bytes cannot be the start of a well-formed document, or when the complete document is
-    // refused by parse_text; TooLargeError past `max_bytes`.
+    // Feeds the next piece; true once a complete document has been read. ParseError with
+    // parse_text's message when the bytes cannot be the start of a well-formed document, or when
+    // the complete document is refused by parse_text; TooLargeError past `max_bytes`.
     bool feed(std::string_view bytes);
+    // No more bytes come. True when a document was read; ParseError with parse_text's message
+    // when the bytes read hold an error whose message waited for more of them; false when they
+    // stop inside a document without one.
+    bool end_of_input();
     bool complete() const;
     // The document once complete (then the reader is spent); ParseError before.
     ElementTree take();

@@ -332,6 +332,13 @@ FakeService::Rule FakeService::oversize(std::size_t bytes) {
     return rule;
 }
 
+FakeService::Rule FakeService::reply_bytes(std::string bytes) {
+    Rule rule;
+    rule.what = Misbehaviour::bytes;
+    rule.bytes = std::move(bytes);
+    return rule;
+}
+
 void FakeService::set_status(const std::string& type, StatusOverride status, int count) {
     std::lock_guard lock(mutex_);
     statuses_[type].push_back({std::move(status), count});
@@ -537,6 +544,9 @@ void FakeService::serve(int fd, Port port) {
             send_bytes(fd, std::string_view(reply).substr(0, reply.size() / 2));
             std::this_thread::sleep_for(rule.delay);
             send_bytes(fd, std::string_view(reply).substr(reply.size() / 2));
+            break;
+        case Misbehaviour::bytes:
+            send_bytes(fd, rule.bytes);
             break;
         case Misbehaviour::none:
             send_bytes(fd, reply);

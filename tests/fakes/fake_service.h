@@ -36,6 +36,7 @@ class FakeService {
         endless,              // an unfinished document without end, until the client leaves
         alive_oversize,       // an alive reply of more than 2048 bytes in one write
         alive_two_writes,     // the alive reply in two writes, `delay` apart
+        bytes,                // `bytes` in place of the reply
     };
 
     struct Rule {
@@ -43,6 +44,7 @@ class FakeService {
         std::vector<std::size_t> piece_sizes;  // pieces: sizes of the first pieces
         std::chrono::milliseconds delay{50};
         std::size_t oversize_bytes = 100u * 1024u * 1024u;
+        std::string bytes;
     };
 
     // What a reply says instead of the normal status: nullopt status leaves `status` out.
@@ -116,6 +118,7 @@ class FakeService {
                        std::chrono::milliseconds delay = std::chrono::milliseconds(50));
     static Rule two_writes(std::chrono::milliseconds delay);
     static Rule oversize(std::size_t bytes);
+    static Rule reply_bytes(std::string bytes);
     void set_status(const std::string& type, StatusOverride status, int count = -1);
     // conf_request replies without `conf`, or without the `global` document.
     void omit_conf(bool on);

@@ -31,49 +31,65 @@ void expect_documented(Step&& step) {
     }
 }
 
-// The document the reader gives for `bytes` fed in pieces whose sizes come from `seed`; nothing
-// when they hold no complete document or the reader refuses them.
-inline std::optional<std::string> read_in_pieces(std::string_view bytes, std::uint32_t seed) {
-    xml::IncrementalReader reader(1 << 20);
+// What a reader or the whole parse makes of some bytes: a document, an error, or neither when
+// the bytes stop inside a document.
+struct Read {
+    std::optional<std::string> document;
+    std::optional<std::string> error;
+};
+
+// The reader fed `bytes` in pieces of the sizes `next_size` gives, until it has a document.
+template <class NextSize>
+Read read_in_pieces(std::string_view bytes, NextSize next_size) {
+    xml::IncrementalReader reader(comm::MAX_REPLY_BYTES);
+    Read out;
     try {
-        while (!bytes.empty()) {
-            seed = seed * 1103515245u + 12345u;
-            const std::size_t size = 1 + (seed >> 16) % 64;
+        bool complete = false;
+        while (!bytes.empty() && !complete) {
+            const std::size_t size = next_size();
             const std::size_t n = size < bytes.size() ? size : bytes.size();
-            if (reader.feed(bytes.substr(0, n))) return reader.take().root().to_string();
+            complete = reader.feed(bytes.substr(0, n));
             bytes.remove_prefix(n);
         }
-    } catch (const xml::ParseError&) {
+        if (complete || reader.end_of_input()) out.document = reader.take().root().to_string();
+    } catch (const xml::ParseError& e) {
+        out.error = e.what();
     }
-    return std::nullopt;
+    return out;
 }
 
 inline int service_replies_one_input(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     expect_documented([&] { comm::read_alive_reply(bytes.substr(0, 2048)); });
 
-    std::optional<std::string> fed_whole;
-    expect_documented([&] {
-        xml::IncrementalReader reader(1 << 20);
-        try {
-            if (reader.feed(bytes)) fed_whole = reader.take().root().to_string();
-        } catch (const xml::ParseError&) {
-        }
-    });
-    std::optional<std::string> pieces;
-    expect_documented(
-        [&] { pieces = read_in_pieces(bytes, size > 0 ? data[0] : 0u); });
-    // A complete document is the same whichever way its bytes arrived, also when bytes follow it.
-    if (fed_whole && pieces && *fed_whole != *pieces) std::abort();
-    // Bytes that parse whole as one document are a reply the reader must read, as that document.
-    std::optional<std::string> whole;
+    Read whole;
     expect_documented([&] {
         try {
-            whole = xml::ElementTree::parse_text(bytes, "reply").root().to_string();
-        } catch (const xml::ParseError&) {
+            whole.document = xml::ElementTree::parse_text(bytes, "reply").root().to_string();
+        } catch (const xml::ParseError& e) {
+            whole.error = e.what();
         }
     });
-    if (whole && pieces != whole) std::abort();
+    // The bytes fed as one piece, as the client reads them (2,048 bytes a read), and in small
+    // pieces of sizes drawn from the input.
+    std::uint32_t seed = size > 0 ? data[0] : 0u;
+    const auto drawn = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>(1 + (seed >> 16) % 64);
+    };
+    Read reads[3];
+    expect_documented([&] { reads[0] = read_in_pieces(bytes, [] { return std::size_t(-1); }); });
+    expect_documented([&] { reads[1] = read_in_pieces(bytes, [] { return std::size_t{2048}; }); });
+    expect_documented([&] { reads[2] = read_in_pieces(bytes, drawn); });
+    for (const Read& read : reads) {
+        // A complete document is the same whichever way its bytes arrived, also when bytes
+        // follow it; bytes that parse whole as one document are read as that document.
+        if (read.document && reads[0].document && *read.document != *reads[0].document)
+            std::abort();
+        if (whole.document && read.document != whole.document) std::abort();
+        // A fault is told in the whole parse's own words.
+        if (read.error && read.error != whole.error) std::abort();
+    }
 
     expect_documented([&] {
         const auto reply = comm::parse_reply(bytes);

@@ -48,6 +48,40 @@ TEST(StreamFramer, DocumentCutAtEveryBytePositionIsFoundWhole) {
     }
 }
 
+// Every byte of every declaration and end marker as the place of a cut, and the same streams
+// fed one byte at a time: each document comes out whole, in order, declarations taken out.
+TEST(StreamFramer, MarkersAndDeclarationsCutAtEveryByteAreFound) {
+    const std::string decl(STREAM_DECLARATION);
+    const std::string second = doc_for("2024-01-01-00-00-00-1", "3");
+    std::string inner = DOC;
+    inner.insert(30, decl);
+    const struct {
+        std::string stream;
+        std::vector<std::string> documents;
+    } cases[] = {
+        {decl + DOC, {DOC}},
+        {decl + DOC + decl + second, {DOC, second}},
+        {"junk" + decl + decl + DOC + "tail" + decl, {DOC}},
+        {inner, {DOC}},
+        {decl + inner + inner + decl, {DOC, DOC}},
+        {DOC + "</zld" + decl + ">" + second, {DOC, second}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream);
+        std::vector<std::size_t> cuts;
+        for (const std::string_view marker : {std::string_view(decl), STREAM_END})
+            for (std::size_t at = c.stream.find(marker); at != std::string::npos;
+                 at = c.stream.find(marker, at + 1))
+                for (std::size_t cut = at; cut <= at + marker.size(); ++cut) cuts.push_back(cut);
+        ASSERT_FALSE(cuts.empty());
+        for (const std::size_t cut : cuts)
+            EXPECT_EQ(documents_of(c.stream, {cut}), c.documents) << "cut at " << cut;
+        std::vector<std::size_t> every;
+        for (std::size_t cut = 1; cut < c.stream.size(); ++cut) every.push_back(cut);
+        EXPECT_EQ(documents_of(c.stream, every), c.documents) << "one byte at a time";
+    }
+}
+
 TEST(StreamFramer, CutsAtEveryPairOfPositionsGiveTheSameRecords) {
     const std::string stream = DOC + "junk" + doc_for("2024-01-01-00-00-00-1", "3");
     for (std::size_t a = 0; a < stream.size(); a += 7)
@@ -124,6 +158,17 @@ TEST(StreamDocument, NoLaneNoSiteAndBadBytes) {
     EXPECT_THROW(read_stream_document("<zld v=\"1\">\xff</zld>"), xml::ParseError);
     EXPECT_THROW(read_stream_document(""), xml::ParseError);
     EXPECT_THROW(read_stream_document("<zld v=\"1\"><a></zld>"), xml::ParseError);
+    // A vehicle with more attributes than libxml2 reads in linear time is refused unread.
+    std::string many = "<zld v=\"1\"><site><vehicles><vehicle";
+    for (int i = 0; i <= 300; ++i) many += " a" + std::to_string(i) + "=\"x\"";
+    many += "/></vehicles></site></zld>";
+    try {
+        read_stream_document(many);
+        ADD_FAILURE() << "read";
+    } catch (const xml::ParseError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The start tag of <vehicle> holds more than", 0), 0u)
+            << e.what();
+    }
 }
 
 VehicleRecord flatten(const std::string& vehicle) {

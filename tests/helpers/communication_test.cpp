@@ -143,8 +143,11 @@ TEST(IncrementalReader, CompleteOnlyWhenTheDocumentEnds) {
         EXPECT_TRUE(reader.feed(doc.substr(cut) + "<next>")) << cut;
         EXPECT_EQ(reader.take().root().findtext("t"), "\xC3\xA9");
     }
+    // A fault so near the end of the bytes that more could change its message is told once
+    // they have ended.
     xml::IncrementalReader garbage;
-    EXPECT_THROW(garbage.feed("\xff\xfe<<< & no"), xml::ParseError);
+    EXPECT_FALSE(garbage.feed("\xff\xfe<<< & no"));
+    EXPECT_THROW(garbage.end_of_input(), xml::ParseError);
     xml::IncrementalReader small(16);
     EXPECT_THROW(small.feed("<r>" + std::string(20, 'a')), xml::TooLargeError);
 }
@@ -270,6 +273,38 @@ TEST_F(Exchange, DocumentReadFailsOnEarlyCloseStallAndEndlessData) {
     }
     EXPECT_THROW(attempt(Fake::Misbehaviour::endless, 5s, 1 << 20), xml::TooLargeError);
     EXPECT_THROW(attempt(Fake::Misbehaviour::garbage, 5s), xml::ParseError);
+}
+
+// A reply whose element carries a megabyte or two of attributes, which libxml2 would take
+// minutes to read, is refused at once with a clear message: through the download's read, which
+// stops at the document's end, and through the module log's exchange, which reads to the close.
+TEST_F(Exchange, AReplyWithMoreAttributesThanAnyReplyHoldsIsRefused) {
+    for (const std::size_t size : {std::size_t{1} << 20, std::size_t{2} << 20}) {
+        SCOPED_TRACE(size);
+        std::string reply = "<reply><status>OK</status><conf";
+        for (std::size_t i = 0; reply.size() < size; ++i)
+            reply += " a" + std::to_string(i) + "=\"x\"";
+        reply += "/></reply>";
+        const auto expect_refused = [](const auto& read) {
+            try {
+                read();
+                ADD_FAILURE() << "read";
+            } catch (const xml::ParseError& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "The start tag of <conf> holds more than 64 attributes, more than any "
+                          "document read here holds.");
+            }
+        };
+        fake.misbehave(CMD_CONF_REQUEST, Fake::reply_bytes(reply), 1);
+        expect_refused([&] {
+            helpers::tcp_client::TcpClient client;
+            client.connect("127.0.0.1", fake.port_text(), 5s);
+            client.send_all(form_message({}, CMD_CONF_REQUEST), 5s);
+            read_document(client, 5s);
+        });
+        fake.misbehave(CMD_DOWNLOAD_LOG, Fake::reply_bytes(reply), 1);
+        expect_refused([&] { ask(form_message({{"module_name", "rcv1"}}, CMD_DOWNLOAD_LOG), 5s); });
+    }
 }
 
 TEST(Text, InvalidUtf8ShownAsReplacementAndCutsKeepCharacters) {

@@ -55,10 +55,61 @@ TEST(Xml, BlankTextAndCommentsAreDropped) {
 // A reply read as it arrives, in pieces of any size, is the document read whole: what stays of
 // blank text, comments, CDATA and declarations does not depend on where the pieces end. Bytes
 // after the root element (trailing comments, the start of a next document) are not part of it.
+namespace {
+
+constexpr std::size_t WHOLE = std::string::npos;
+
+// What the reader makes of `bytes` fed in pieces of `piece` bytes until it has a document: the
+// document, or "error: " and the message.
+std::string read_in_pieces(std::string_view bytes, std::size_t piece) {
+    xml::IncrementalReader reader;
+    try {
+        bool complete = false;
+        while (!bytes.empty() && !complete) {
+            complete = reader.feed(bytes.substr(0, piece));
+            bytes.remove_prefix(std::min(piece, bytes.size()));
+        }
+        if (!complete && !reader.end_of_input()) return "(incomplete)";
+        return reader.take().root().to_string();
+    } catch (const xml::ParseError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// The same for the whole parse of `document`.
+std::string read_whole(std::string_view document) {
+    try {
+        return xml::ElementTree::parse_text(document).root().to_string();
+    } catch (const xml::ParseError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+std::string utf16le(std::string_view ascii) {
+    std::string out;
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string latin1_reply(std::size_t size) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>";
+    while (out.size() < size) out += "<v>\xE9t\xE9 \xFC</v>";
+    return out + "</r>";
+}
+
+}  // namespace
+
 TEST(Xml, AReplyReadInPiecesIsTheWholeDocument) {
+    const std::vector<std::size_t> every = {1, 2, 3, 5, 2048, 4096, WHOLE};
+    const std::vector<std::size_t> few = {2048, WHOLE};
+    const std::string huge_comment = "<!--" + std::string(11'000'000, 'c') + "-->";
     const struct {
         std::string document;
         std::string after = "";
+        std::vector<std::size_t> pieces = {};
     } cases[] = {
         {"<reply><version>\n\n\n</version><status>OK</status></reply>"},
         {"<a>\n  <b/>\n  <c> </c>\n</a>"},
@@ -78,22 +129,92 @@ TEST(Xml, AReplyReadInPiecesIsTheWholeDocument) {
         {"<r><status>OK</status></r>", "  <!-- t --><?p?>\n"},
         {"<r>x<b/> </r>", "<next>"},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9 <b/> </r>", "<r>"},
+        // Any encoding: 16-bit units with a byte order mark, and a large ISO-8859-1 reply with
+        // more bytes of it after its root than libxml2 counts right in one piece.
+        {"\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><a>x</a> </r>"),
+         utf16le("<n/>")},
+        {latin1_reply(100'000), std::string(40'000, '\xE9')},
+        // Any size under the cap: an 11 MB comment in the content and in the internal subset.
+        {"<r>" + huge_comment + "<a/></r>", "", few},
+        {"<!DOCTYPE r [" + huge_comment + "]><r><a/></r>", "", few},
+        // Faults give the whole parse's own message, whatever the pieces.
+        {"garbage<r/>"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\xE9 <b/> </r>"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><a>text</a><b>\xE9</b>" +
+         std::string(200, ' ') + "</r>"},
+        {"<r><a></b></r>"},
+        {"<r a=\"1\" a=\"2\"/>"},
+        {"<r>&undeclared;</r>"},
+        {"<r><a>" + std::string(100'000, 'x') + "</a>\x01</r>", "", few},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.document + c.after);
-        const std::string whole = xml::ElementTree::parse_text(c.document).root().to_string();
+        SCOPED_TRACE(c.document.substr(0, 120));
+        const std::string whole = read_whole(c.document);
         const std::string bytes = c.document + c.after;
-        for (const std::size_t piece : {1, 2, 3, 5, 4096}) {
-            xml::IncrementalReader reader;
-            std::string_view rest = bytes;
-            bool complete = false;
-            while (!rest.empty() && !complete) {
-                complete = reader.feed(rest.substr(0, piece));
-                rest.remove_prefix(std::min(piece, rest.size()));
-            }
-            ASSERT_TRUE(complete) << "pieces of " << piece;
-            EXPECT_EQ(reader.take().root().to_string(), whole) << "pieces of " << piece;
-        }
+        for (const std::size_t piece : c.pieces.empty() ? every : c.pieces)
+            EXPECT_EQ(read_in_pieces(bytes, piece), whole) << "pieces of " << piece;
+    }
+}
+
+namespace {
+
+std::string attributes(std::size_t count, std::string_view prefix = "a") {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += " " + std::string(prefix) + std::to_string(i) + "=\"x\"";
+    return out;
+}
+
+}  // namespace
+
+// libxml2 spends the square of their count on the attributes of one start tag, on namespace
+// declarations and on a DTD's attribute definitions. Past their bounds a document is refused,
+// whole and in pieces alike, before libxml2 reads that markup; a fault of the parser before it
+// is told as the parser's own, and markup after the root ends the reply as before.
+TEST(Xml, MarkupPastItsBoundsIsRefusedBeforeTheParserReadsIt) {
+    const std::size_t bound = xml::MAX_START_TAG_ATTRIBUTES;
+    std::string namespaces = "<r>";
+    for (std::size_t i = 0; i <= xml::MAX_NAMESPACE_DECLARATIONS; ++i)
+        namespaces += "<e xmlns:p" + std::to_string(i) + "=\"u\"/>";
+    namespaces += "</r>";
+    std::string defaults;
+    for (std::size_t i = 0; i <= xml::MAX_DECLARED_ATTRIBUTES; ++i)
+        defaults += " d" + std::to_string(i) + " CDATA #IMPLIED";
+    const std::string over = "<conf" + attributes(bound + 1) + ">";
+    const struct {
+        std::string bytes;
+        std::string expected;        // the document, or the start of the error
+        std::string in_pieces = "";  // where the reader differs: bytes after the root
+    } cases[] = {
+        {"<conf" + attributes(bound) + "/>", "<conf" + attributes(bound) + "/>"},
+        {over + "</conf>", "error: The start tag of <conf> holds more than 64 attributes"},
+        {"<r>" + over + "</conf></r>",
+         "error: The start tag of <conf> holds more than 64 attributes"},
+        {"<r" + attributes(bound + 1, "xmlns:p") + "/>",
+         "error: The start tag of <r> holds more than 64 attributes"},
+        {namespaces, "error: The document declares more than 64 namespaces"},
+        {"<!DOCTYPE r [<!ATTLIST r" + defaults + ">]><r/>",
+         "error: The document's DTD declares more than 16 attributes"},
+        {"<!DOCTYPE r [<!ENTITY % p \"<!ATTLIST r" + defaults + ">\"> %p;]><r/>",
+         "error: The document's DTD declares more than 16 attributes"},
+        {"\xFF\xFE" + utf16le(over + "</conf>"),
+         "error: The start tag of <conf> holds more than 64 attributes"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16LE\"" + utf16le("?>" + over + "</conf>"),
+         "error: The start tag of <conf> holds more than 64 attributes"},
+        // Markup that only looks like a tag is no tag.
+        {"<r><!--" + over + "--><![CDATA[" + over + "]]><?p " + over + "?></r>",
+         "<r>&lt;conf a0=\"x\""},
+        // The parser's own fault before it comes first.
+        {"<r><a></b>" + std::string(100, ' ') + over, "error: Opening and ending tag mismatch"},
+        {"<r/>" + over, "error: Extra content at the end of the document", "<r/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 80));
+        const std::string whole = read_whole(c.bytes);
+        EXPECT_EQ(whole.substr(0, c.expected.size()), c.expected);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{2048}, WHOLE})
+            EXPECT_EQ(read_in_pieces(c.bytes, piece), c.in_pieces.empty() ? whole : c.in_pieces)
+                << "pieces of " << piece;
     }
 }
 
