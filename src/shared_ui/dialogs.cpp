@@ -6,14 +6,57 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "helpers/spawn.h"
 #include "shared_ui/list_message_dialog.h"
 
 namespace shared_ui {
 
+namespace {
+
+// What the toolkit's message box shows within a 1024x768 screen: it grows with its text, one
+// line of the box for each line of the text, and as wide as its longest line.
+constexpr std::size_t PLAIN_BOX_LINES = 20;
+constexpr std::size_t PLAIN_BOX_LINE_LENGTH = 160;
+// A first paragraph this short stays in view above the list.
+constexpr std::size_t LEAD_LINES = 3;
+constexpr std::size_t LEAD_LENGTH = 400;
+
+}  // namespace
+
+MessageLayout message_layout(const wxString& message) {
+    const wxArrayString lines = wxSplit(message, '\n', '\0');
+    const bool fits = lines.size() <= PLAIN_BOX_LINES &&
+                      std::all_of(lines.begin(), lines.end(), [](const wxString& line) {
+                          return line.length() <= PLAIN_BOX_LINE_LENGTH;
+                      });
+    if (fits) return {};
+    const auto short_paragraph = [](const wxString& text) {
+        return text.length() <= LEAD_LENGTH &&
+               static_cast<std::size_t>(text.Freq('\n')) < LEAD_LINES;
+    };
+    MessageLayout layout;
+    layout.split = true;
+    layout.list = message;
+    const size_t lead_end = layout.list.find("\n\n");
+    if (lead_end != wxString::npos && short_paragraph(layout.list.substr(0, lead_end))) {
+        layout.lead = layout.list.substr(0, lead_end);
+        layout.list.erase(0, lead_end + 2);
+    }
+    const size_t closing_at = layout.list.rfind("\n\n");
+    if (closing_at != wxString::npos && short_paragraph(layout.list.substr(closing_at + 2))) {
+        layout.closing = layout.list.substr(closing_at + 2);
+        layout.list.erase(closing_at);
+    }
+    return layout;
+}
+
 int Dialogs::message_box(const wxString& message, const wxString& caption, long style,
                          wxWindow* parent) {
-    return wxMessageBox(message, caption, style, parent);
+    const MessageLayout layout = message_layout(message);
+    if (!layout.split) return wxMessageBox(message, caption, style, parent);
+    return list_box(layout.lead, layout.list, layout.closing, caption, style, parent);
 }
 
 int Dialogs::list_box(const wxString& lead, const wxString& list, const wxString& closing,

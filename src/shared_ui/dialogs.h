@@ -43,6 +43,18 @@ class Dialogs {
     virtual bool launch_detached(const std::vector<std::string>& argv);
 };
 
+// How a message box shows `message`: whole, as the toolkit's box does, when it fits a small
+// screen; otherwise (`split`) as a list box whose lead and closing are the message's first and
+// last paragraphs, when they are short (a question stays in view), and whose list is the rest,
+// so the buttons stay on the screen whatever the text.
+struct MessageLayout {
+    bool split = false;
+    wxString lead;
+    wxString list;
+    wxString closing;
+};
+MessageLayout message_layout(const wxString& message);
+
 // The lead, the list and the closing of a list box as one text, parted by blank lines (an empty
 // part and its blank line left out): what a log line or a plain message box holds.
 wxString list_box_text(const wxString& lead, const wxString& list, const wxString& closing);
