@@ -303,21 +303,7 @@ std::optional<xml::ElementTree> get_xml_response(
     return xml::ElementTree::parse_text(reply, "reply");
 }
 
-std::string to_valid_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const std::size_t bad = text_forms::invalid_utf8_at(bytes);
-        if (bad == std::string_view::npos) {
-            out += bytes;
-            break;
-        }
-        out += bytes.substr(0, bad);
-        out += "\xEF\xBF\xBD";
-        bytes.remove_prefix(bad + 1);
-    }
-    return out;
-}
+std::string to_valid_utf8(std::string_view bytes) { return text_forms::valid_utf8(bytes); }
 
 std::string cut_text(std::string_view text, std::size_t limit) {
     std::size_t at = 0;

@@ -307,21 +307,36 @@ bool is_valid_utf8(std::string_view text) {
     return invalid_utf8_at(text) == std::string_view::npos;
 }
 
+namespace {
+
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
+void append_valid_utf8(std::string& out, std::string_view bytes) {
+    for (std::size_t bad = invalid_utf8_at(bytes); bad != std::string_view::npos;
+         bad = invalid_utf8_at(bytes)) {
+        out += bytes.substr(0, bad);
+        out += REPLACEMENT;
+        bytes.remove_prefix(bad + 1);
+    }
+    out += bytes;
+}
+
+}  // namespace
+
+std::string valid_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    append_valid_utf8(out, bytes);
+    return out;
+}
+
 std::string displayable_text(std::string_view bytes) {
-    constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
     std::string out;
     out.reserve(bytes.size());
     // Piece by piece between NULs, each search starting where the last one stopped.
-    while (!bytes.empty()) {
+    for (;;) {
         const std::size_t nul = bytes.find('\0');
-        std::string_view piece = bytes.substr(0, nul);
-        for (std::size_t bad = invalid_utf8_at(piece); bad != std::string_view::npos;
-             bad = invalid_utf8_at(piece)) {
-            out += piece.substr(0, bad);
-            out += REPLACEMENT;
-            piece.remove_prefix(bad + 1);
-        }
-        out += piece;
+        append_valid_utf8(out, bytes.substr(0, nul));
         if (nul == std::string_view::npos) break;
         out += REPLACEMENT;
         bytes.remove_prefix(nul + 1);

@@ -43,6 +43,9 @@ bool is_valid_utf8(std::string_view bytes);
 // Position of the first byte that does not start a well-formed UTF-8 sequence, or npos.
 std::size_t invalid_utf8_at(std::string_view bytes);
 
+// `bytes` with every byte that does not start well-formed UTF-8 replaced by U+FFFD.
+std::string valid_utf8(std::string_view bytes);
+
 // `bytes` as a text pane can hold it whole: every byte that does not start well-formed UTF-8,
 // and every NUL (the toolkit's text ends at one), shown as U+FFFD; the rest unchanged.
 std::string displayable_text(std::string_view bytes);
