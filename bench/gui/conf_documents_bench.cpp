@@ -343,7 +343,9 @@ void never_shown_case() {
     if (module_pages(window) != 100)
         throw std::runtime_error("the configuration did not load whole");
     const double save = ovu_bench::median_ms(runs(), [&] {
-        helpers::conf_archive::write_archive(session.folder / "saved.zip", window.create_toml());
+        auto built = window.create_toml();
+        helpers::conf_archive::write_archive(session.folder / "saved.zip", built.document);
+        built.keep();
     });
     std::printf(
         "conf documents (window never shown): load 100 modules replacing 100 median %.1f "
