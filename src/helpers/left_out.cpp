@@ -1,7 +1,7 @@
 #include "helpers/left_out.h"
 
-#include <algorithm>
 #include <map>
+#include <set>
 
 namespace helpers::left_out {
 
@@ -39,23 +39,23 @@ std::vector<std::string> lines(const std::vector<Module>& modules, std::size_t a
     for (std::size_t i = 0; i < modules.size(); ++i) {
         if (modules[i].whole) continue;
         std::vector<std::string> own;
+        std::set<std::string> named;
         for (const std::string& key : modules[i].keys)
-            if (!grouped(key) && std::find(own.begin(), own.end(), key) == own.end())
-                own.push_back(key);
+            if (!grouped(key) && named.insert(key).second) own.push_back(key);
         if (!own.empty()) out.push_back(modules[i].shown + ": " + joined(own));
     }
 
-    // Keys lost by the same modules share a line.
+    // Keys lost by the same modules share a line, in the order their first key appears.
     std::vector<std::pair<std::vector<std::size_t>, std::vector<std::string>>> groups;
+    std::map<std::vector<std::size_t>, std::size_t> group_of;
     for (const std::string& key : key_order) {
         if (!grouped(key)) continue;
         const auto& who = holders.at(key);
-        const auto same = std::find_if(groups.begin(), groups.end(),
-                                       [&](const auto& group) { return group.first == who; });
-        if (same != groups.end())
-            same->second.push_back(key);
-        else
+        const auto [at, added] = group_of.emplace(who, groups.size());
+        if (added)
             groups.push_back({who, {key}});
+        else
+            groups[at->second].second.push_back(key);
     }
     for (const auto& [who, keys] : groups) {
         std::string line = joined(keys) + ": ";

@@ -39,9 +39,7 @@ std::string StatisticsList::cell(long item, long column) const {
 
 // The rows keep each text whole; the cell shows its display length.
 wxString StatisticsList::OnGetItemText(long item, long column) const {
-    if (item < 0 || item >= rows() || column < 0 || column > 1) return {};
-    const auto& row = rows_[static_cast<std::size_t>(item)];
-    return shared_ui::to_wx(helpers::cell_text::cell_text(column == 0 ? row.first : row.second));
+    return shared_ui::to_wx(helpers::cell_text::cell_text(cell(item, column)));
 }
 
 }  // namespace ovu
