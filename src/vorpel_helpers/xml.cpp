@@ -55,8 +55,13 @@ struct ErrorCollector {
     std::string message;
     int code = 0;
     std::size_t unread = 0;  // bytes of its input the parser had not read when it failed
+    bool bound = false;      // refused by a bound on markup, not by the parser
     // Too few bytes followed the error for the message to be sure.
     bool near_end() const { return unread < ERROR_CONTEXT_BYTES; }
+    [[noreturn]] void raise() const {
+        if (bound) throw BoundError(message);
+        throw ParseError(message);
+    }
 };
 
 // What the document's parser has not read yet: the rest of its decoded buffer and the raw
@@ -128,7 +133,7 @@ struct Outcome {
     ErrorCollector error;
 
     DocPtr take() {
-        if (!doc) throw ParseError(error.message);
+        if (!doc) error.raise();
         return std::move(doc);
     }
     // An error that the bytes after the parsed ones cannot change.
@@ -815,6 +820,7 @@ Outcome judge(std::string_view text, const std::string& name, const ParseOptions
             return before;
         Outcome refused;
         refused.error.message = std::move(found->message);
+        refused.error.bound = true;
         return refused;
     }
     return libxml_parse(text, name, options);
@@ -1244,7 +1250,7 @@ struct IncrementalReader::Impl : ErrorCollector {
         ctxt.reset();
         if (!outcome.doc) {
             refused = true;
-            throw ParseError(outcome.error.message);
+            outcome.error.raise();
         }
         tree.emplace(std::move(outcome.doc));
         done = true;

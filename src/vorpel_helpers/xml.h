@@ -41,6 +41,13 @@ class TooLargeError : public ParseError {
     using ParseError::ParseError;
 };
 
+// A document refused because its markup passes one of the bounds below, which keep every parse
+// linear in its size; what() names the bound ("... holds more than 64 attributes ...").
+class BoundError : public ParseError {
+  public:
+    using ParseError::ParseError;
+};
+
 // Bounds on markup that libxml2 reads at a cost growing with the square of its count; a document
 // past any of them is refused (ParseError) before libxml2 sees that markup. Far above anything a
 // configuration, a reply or a stream document of the service holds.

@@ -216,6 +216,15 @@ TEST(Xml, MarkupPastItsBoundsIsRefusedBeforeTheParserReadsIt) {
             EXPECT_EQ(read_in_pieces(c.bytes, piece), c.in_pieces.empty() ? whole : c.in_pieces)
                 << "pieces of " << piece;
     }
+    // A refusal by a bound is told apart from a fault of the document.
+    EXPECT_THROW(xml::ElementTree::parse_text(over + "</conf>"), xml::BoundError);
+    EXPECT_THROW(xml::ElementTree::parse_text("<r></b>"), xml::ParseError);
+    try {
+        xml::ElementTree::parse_text("<r></b>");
+    } catch (const xml::BoundError&) {
+        ADD_FAILURE() << "a fault of the document told as a bound";
+    } catch (const xml::ParseError&) {
+    }
 }
 
 TEST(Xml, AttributesKeepDocumentOrder) {
