@@ -14,6 +14,7 @@
 #include <thread>
 #include <tuple>
 
+#include "cancel_seams.h"
 #include "config.h"
 #include "fakes/fake_service.h"
 #include "helpers/cell_text.h"
@@ -574,30 +575,6 @@ TEST_F(ServiceLinkTest, CancelEndsAStalledDownloadAtOnce) {
     window->on_download();
     EXPECT_EQ(captions().back(), "Download cancelled");
     EXPECT_LT(logged("Could not download conf."), 0);
-}
-
-// Cancel pressed once a step's worker has come through and before the wait has seen it end:
-// the worker of step `held` (1 for a command's first network step) waits on its way out until
-// the Cancel has been pressed.
-void cancel_as_step_ends(int held) {
-    struct Press {
-        std::atomic<int> steps{0};
-        std::atomic<bool> through{false};
-        std::atomic<bool> pressed{false};
-    };
-    auto press = std::make_shared<Press>();
-    shared_ui::blocking_task::set_work_end_probe([press, held] {
-        if (++press->steps != held) return;
-        press->through = true;
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!press->pressed && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(1ms);
-    });
-    shared_ui::blocking_task::set_cancel_probe([press](std::chrono::milliseconds) {
-        if (!press->through) return false;
-        press->pressed = true;
-        return true;
-    });
 }
 
 TEST_F(ServiceLinkTest, CancelPressedAfterTheLastByteIsHonoured) {
