@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -61,14 +62,24 @@ std::string described_error() {
         helpers::exception_report::describe(std::current_exception()));
 }
 
-// When `error` is the abort of the wait by the Cancel button of "Please wait", says so and
-// returns true: the service did nothing wrong.
-bool cancelled(const std::exception& error) {
+// True when `error` is the abort of the wait by the Cancel button of "Please wait": the user's
+// own word, no fault of the service or of the connection.
+bool is_cancel(const std::exception& error) {
     const auto* net = dynamic_cast<const NetError*>(&error);
-    if (net == nullptr || net->kind() != ErrorKind::aborted) return false;
-    main_log().info("The download was cancelled.");
-    box("The download was cancelled. The configuration was not loaded.", "Download cancelled",
-        wxOK | wxICON_INFORMATION);
+    return net != nullptr && net->kind() == ErrorKind::aborted;
+}
+
+// Tells the user's Cancel as what it was, in the main log and in a box.
+void tell_cancel(const std::string& caption, const std::string& text) {
+    main_log().info(text);
+    box(text, caption, wxOK | wxICON_INFORMATION);
+}
+
+// The download's Cancel: the reply, whole or not, is not loaded.
+bool cancelled(const std::exception& error) {
+    if (!is_cancel(error)) return false;
+    tell_cancel("Download cancelled",
+                "The download was cancelled. The configuration was not loaded.");
     return true;
 }
 
@@ -85,6 +96,89 @@ void network_step(ZelvoOv& ovu, const std::shared_ptr<helpers::tcp_client::Cance
         "service_command", to_wx(message + " " + status.ip + ":" + status.communication + " ..."),
         canceller, std::move(work));
 }
+
+// ------------------------------------------------------------------ one-way requests
+
+// A command that sends one request and reads no reply, in the words the user is told of it.
+struct OneWayWords {
+    std::string noun;      // "upload": "The upload was cancelled ..."
+    std::string caption;   // "Upload": "Upload cancelled", "Upload sent"
+    std::string request;   // "configuration": "... the whole configuration ..."
+    std::string progress;  // what "Please wait" says while the request goes out
+};
+
+const OneWayWords UPLOAD_WORDS{"upload", "Upload", "configuration", "Uploading to"};
+
+// A request that reads no reply, sent in two steps that Cancel can end: the connect, then the
+// send. Once its last byte is out the service has it and nothing calls it back, so a Cancel
+// pressed after that is too late: the command ends as a sent one, and says so. A Cancel before
+// it ends the command as cancelled, told with how much had gone out.
+class OneWayRequest {
+  public:
+    OneWayRequest(ZelvoOv& ovu, OneWayWords words)
+        : ovu_(ovu),
+          words_(std::move(words)),
+          status_(ovu.shared->status_dict()),
+          canceller_(ovu.shared->new_canceller()),
+          client_(canceller_) {}
+
+    void connect(std::chrono::milliseconds timeout) {
+        network_step(ovu_, canceller_, "Connecting to",
+                     [&] { client_.connect(status_.ip, status_.communication, timeout); });
+    }
+
+    // Returns once the whole request has gone out, also when Cancel came after that.
+    void send(const std::string& bytes, std::chrono::milliseconds timeout) {
+        try {
+            network_step(ovu_, canceller_, words_.progress, [&] {
+                sent_ = Sent::part;
+                client_.send_all(bytes, timeout);
+                sent_ = Sent::whole;
+                client_.close();
+            });
+        } catch (const NetError& e) {
+            if (e.kind() != ErrorKind::aborted || sent_ != Sent::whole) throw;
+            late_cancel_ = true;
+            main_log().warning("Cancel came after the " + words_.noun +
+                               " had been sent whole; the " + words_.noun + " stands.");
+        }
+    }
+
+    // When `error` is the user's Cancel, tells it as a cancel and returns true.
+    bool told_cancelled(const std::exception& error) const {
+        if (!is_cancel(error)) return false;
+        const std::string before = sent_ == Sent::nothing
+                                       ? "anything was sent"
+                                       : "the whole " + words_.request + " had been sent";
+        tell_cancel(words_.caption + " cancelled",
+                    "The " + words_.noun + " was cancelled before " + before + " to ZeLVO-I.");
+        return true;
+    }
+
+    // Called once the command has done what a sent request does: a Cancel that came too late
+    // to stop it is told now, so the user does not take the command for cancelled.
+    void finish() const {
+        if (!late_cancel_) return;
+        box("Cancel came too late: the whole " + words_.request +
+                " had already been sent to ZeLVO-I, so the " + words_.noun + " was not cancelled.",
+            words_.caption + " sent", wxOK | wxICON_INFORMATION);
+    }
+
+    const StatusDict& status() const { return status_; }
+
+  private:
+    // How much of the request had gone out; the worker writes it, this thread reads it once
+    // the step has ended.
+    enum class Sent { nothing, part, whole };
+
+    ZelvoOv& ovu_;
+    const OneWayWords words_;
+    const StatusDict status_;
+    const std::shared_ptr<helpers::tcp_client::Canceller> canceller_;
+    TcpClient client_;
+    std::atomic<Sent> sent_{Sent::nothing};
+    bool late_cancel_ = false;
+};
 
 // ------------------------------------------------------------------ upload check
 
@@ -214,45 +308,36 @@ void ZelvoOv::on_upload() {
 }
 
 void ZelvoOv::upload_xml(const xml::ElementTree& conf) {
-    const StatusDict status = shared->status_dict();
-    auto canceller = shared->new_canceller();
-    TcpClient client(canceller);
+    OneWayRequest request(*this, UPLOAD_WORDS);
     try {
         main_log().info("Uploading conf with update channel " +
                         conf.root().findtext(consts::X_UPDATE_CHANNELS).value_or(""));
-        network_step(*this, canceller, "Connecting to", [&] {
-            client.connect(status.ip, status.communication, shared->link_times.timeout);
-        });
+        request.connect(shared->link_times.timeout);
         const std::string message = comm::conf_message_xml(conf.root());
         set_i_alive(*this, false);
         main_log().info("on_upload: Upload command sent. Attempting to reestablish connection ...");
-        network_step(*this, canceller, "Uploading to", [&] {
-            client.send_all(message, shared->link_times.timeout);
-            client.close();
-        });
+        request.send(message, shared->link_times.timeout);
     } catch (const std::exception& e) {
+        if (request.told_cancelled(e)) return;
         main_log().error(std::string("on_upload: ") + e.what());
         box("Upload failed because of a problem with connection. Consult ovu's log for details.",
             UPLOAD_FAILED, wxOK | wxICON_WARNING);
         return;
     }
     disable_monitor_toggle(this);
+    request.finish();
 }
 
 void ZelvoOv::upload_toml(Built<ConfigDocuments::ConfigurationSet> built) {
     const ConfigDocuments::ConfigurationSet& confs = built.document;
-    const StatusDict status = shared->status_dict();
-    auto canceller = shared->new_canceller();
-    TcpClient client(canceller);
+    OneWayRequest request(*this, UPLOAD_WORDS);
     try {
         main_log().info("Uploading conf with update channel " + update_channel_of(confs) + ".");
         try {
-            network_step(*this, canceller, "Connecting to", [&] {
-                client.connect(status.ip, status.communication, shared->link_times.timeout);
-            });
+            request.connect(shared->link_times.timeout);
         } catch (const NetError& e) {
             if (e.kind() != ErrorKind::refused) throw;
-            const std::string address = status.ip + ":" + status.communication;
+            const std::string address = request.status().ip + ":" + request.status().communication;
             main_log().error("Upload to " + address + " failed because connection was refused.");
             box("Could not upload to " + address +
                     ". Make sure ZeLVO-I is running on that IP and listening on correct port.",
@@ -266,17 +351,16 @@ void ZelvoOv::upload_toml(Built<ConfigDocuments::ConfigurationSet> built) {
         const std::string message = comm::conf_message_toml(texts, deleted_modules);
         set_i_alive(*this, false);
         main_log().info("on_upload: Upload command sent. Attempting to reestablish connection ...");
-        network_step(*this, canceller, "Uploading to", [&] {
-            client.send_all(message, shared->link_times.timeout);
-            client.close();
-        });
+        request.send(message, shared->link_times.timeout);
         // Only a sent list is done with: a failed upload sends the deletions next time.
         deleted_modules.clear();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (request.told_cancelled(e)) return;
         toml_upload_failed();
         return;
     }
     built.keep();
+    request.finish();
 }
 
 // ------------------------------------------------------------------------- download
@@ -394,26 +478,32 @@ void ZelvoOv::on_reset(const std::string& msg) {
     if (download_timer) download_timer->Stop();
     const std::string message = comm::form_message({}, msg);
     main_log().info("Sending command " + msg + " ...");
-    const StatusDict status = shared->status_dict();
-    auto canceller = shared->new_canceller();
+    const bool reboot = msg == comm::CMD_REBOOT;
+    OneWayRequest request(*this,
+                          {reboot ? "reboot" : "reset", reboot ? "Reboot" : "Reset",
+                           reboot ? "reboot command" : "reset command", "Sending " + msg + " to"});
     try {
-        network_step(*this, canceller, "Sending " + msg + " to", [&] {
-            TcpClient client(canceller);
-            client.connect(status.ip, status.communication, shared->link_times.timeout);
-            client.send_all(message, shared->link_times.timeout);
-        });
+        request.connect(shared->link_times.timeout);
+        request.send(message, shared->link_times.timeout);
     } catch (const std::exception& e) {
+        // Cancelled before the command was out: the service does not reset, so nothing new
+        // waits for it to come back; an earlier reset's wait goes on.
+        if (request.told_cancelled(e)) {
+            if (download_timer) download_timer->Start();
+            return;
+        }
         main_log().log_with_traceback(
             log::ERROR, "An error has occurred while attempting to send message " + msg + ":",
             described_error());
-        box("The command " + msg + " could not be sent to " + status.ip + ":" +
-                status.communication + ": " + comm::cut_text(e.what()),
+        box("The command " + msg + " could not be sent to " + request.status().ip + ":" +
+                request.status().communication + ": " + comm::cut_text(e.what()),
             "Command failed", wxOK | wxICON_WARNING);
     }
     shared->resetting = true;
     set_i_alive(*this, false);
     start_reset_timer();
     disable_monitor_toggle(this);
+    request.finish();
 }
 
 bool ZelvoOv::confirmed(const std::string& question) {
@@ -468,18 +558,19 @@ void ZelvoOv::on_shutdown_hist() {
         box("Remote machine will NOT be rebooted.", REBOOT_ABORTED, wxOK | wxCENTRE);
         return;
     }
-    auto canceller = shared->new_canceller();
+    OneWayRequest request(*this, {"hysteresis shutdown", "Hysteresis shutdown",
+                                  "hysteresis shutdown command", "Sending hysteresis shutdown to"});
     try {
-        network_step(*this, canceller, "Sending hysteresis shutdown to", [&] {
-            TcpClient client(canceller);
-            client.connect(status.ip, status.communication, shared->link_times.short_timeout);
-            client.send_all(comm::form_message({}, comm::CMD_HYST_SHUTDOWN),
-                            shared->link_times.short_timeout);
-        });
+        request.connect(shared->link_times.short_timeout);
+        request.send(comm::form_message({}, comm::CMD_HYST_SHUTDOWN),
+                     shared->link_times.short_timeout);
     } catch (const std::exception& e) {
+        if (request.told_cancelled(e)) return;
         main_log().error(std::string("Could not send hysteresis shutdown command: ") + e.what());
         box("Could not send command. Please try again.", "Failure!", wxOK | wxICON_WARNING);
+        return;
     }
+    request.finish();
 }
 
 }  // namespace ovu

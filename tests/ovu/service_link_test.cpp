@@ -14,6 +14,7 @@
 #include <thread>
 #include <tuple>
 
+#include "cancel_seams.h"
 #include "config.h"
 #include "fakes/fake_service.h"
 #include "helpers/cell_text.h"
@@ -576,30 +577,6 @@ TEST_F(ServiceLinkTest, CancelEndsAStalledDownloadAtOnce) {
     EXPECT_LT(logged("Could not download conf."), 0);
 }
 
-// Cancel pressed once a step's worker has come through and before the wait has seen it end:
-// the worker of step `held` (1 for a command's first network step) waits on its way out until
-// the Cancel has been pressed.
-void cancel_as_step_ends(int held) {
-    struct Press {
-        std::atomic<int> steps{0};
-        std::atomic<bool> through{false};
-        std::atomic<bool> pressed{false};
-    };
-    auto press = std::make_shared<Press>();
-    shared_ui::blocking_task::set_work_end_probe([press, held] {
-        if (++press->steps != held) return;
-        press->through = true;
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!press->pressed && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(1ms);
-    });
-    shared_ui::blocking_task::set_cancel_probe([press](std::chrono::milliseconds) {
-        if (!press->through) return false;
-        press->pressed = true;
-        return true;
-    });
-}
-
 TEST_F(ServiceLinkTest, CancelPressedAfterTheLastByteIsHonoured) {
     // Download: the reply is whole and read (step 2) when Cancel is pressed.
     add_page("kept");
@@ -623,6 +600,152 @@ TEST_F(ServiceLinkTest, CancelPressedAfterTheLastByteIsHonoured) {
     EXPECT_TRUE(fake.connections_of("conf").empty());
     EXPECT_EQ(window->deleted_modules.size(), 1u);
     EXPECT_TRUE(window->shared->alive);
+}
+
+// Cancel pressed once the last byte of an upload is out, before the wait has seen its worker
+// end: the service has the configuration, so the upload ends as a sent one, with what its build
+// changed kept, and the user learns that Cancel came too late.
+TEST_F(ServiceLinkTest, AnUploadCancelledAfterItsLastByteEndsAsSent) {
+    add_page("cam1");
+    int keeps = 0;
+    window->documents.create_toml = [&] {
+        return ovu::Built<ovu::ConfigDocuments::ConfigurationSet>(sample_set(), [&] { ++keeps; });
+    };
+    window->documents.create_xml = [] {
+        return xml::ElementTree::parse_text(
+            "<conf><update_channel>stable</update_channel><modules/></conf>");
+    };
+    for (const int form : {5, 4}) {
+        SCOPED_TRACE("form " + std::to_string(form));
+        config::zelvo_i_version = form;
+        const std::size_t before = fake.connections_of("conf").size();
+        // What a plain upload sends and keeps.
+        no_cancel();
+        window->deleted_modules = {{"cam", "cam2"}};
+        window->shared->alive = true;
+        toggle().Enable();
+        window->on_upload();
+        ASSERT_TRUE(fake.wait_for("conf", before + 1));
+        const std::string whole = fake.connections_of("conf")[before].raw;
+        const int kept = keeps;
+
+        dialogs->messages.clear();
+        capture->clear();
+        window->deleted_modules = {{"cam", "cam2"}};
+        window->shared->alive = true;
+        toggle().Enable();
+        cancel_as_step_ends(2);  // the send
+        window->on_upload();
+        ASSERT_TRUE(fake.wait_for("conf", before + 2));
+        EXPECT_EQ(fake.connections_of("conf")[before + 1].raw, whole);
+        ASSERT_EQ(captions(), (std::vector<wxString>{"Warning!", "Upload sent"}));
+        EXPECT_EQ(texts().back(),
+                  "Cancel came too late: the whole configuration had already been sent to "
+                  "ZeLVO-I, so the upload was not cancelled.");
+        EXPECT_GE(logged("Cancel came after the upload had been sent whole; the upload stands."),
+                  0);
+        EXPECT_EQ(count_logged(vorpel_helpers::log::ERROR), 0);
+        EXPECT_FALSE(window->shared->alive);
+        if (form == 5) {
+            EXPECT_EQ(keeps, kept + 1);
+            EXPECT_TRUE(window->deleted_modules.empty());
+        } else {
+            EXPECT_EQ(window->deleted_modules.size(), 1u);  // form 4 neither sends nor clears it
+            EXPECT_FALSE(toggle().IsEnabled());
+        }
+    }
+}
+
+// The user's Cancel of a command that sends to the service, pressed before anything went out,
+// is told as a cancel that sent nothing, never as a connection fault, and nothing of the command
+// happens: neither what a sent upload keeps nor a reset's wait for the service.
+TEST_F(ServiceLinkTest, ACancelBeforeAnythingIsSentIsToldAsACancel) {
+    add_page("cam1");
+    int keeps = 0;
+    window->documents.create_toml = [&] {
+        return ovu::Built<ovu::ConfigDocuments::ConfigurationSet>(sample_set(), [&] { ++keeps; });
+    };
+    window->documents.create_xml = [] {
+        return xml::ElementTree::parse_text(
+            "<conf><update_channel>stable</update_channel><modules/></conf>");
+    };
+    const struct {
+        std::string name;
+        std::function<void()> command;
+        std::string type;  // what the fake must not get
+        wxString caption;
+        wxString text;
+    } rows[] = {
+        {"upload, form 5",
+         [&] {
+             config::zelvo_i_version = 5;
+             window->on_upload();
+         },
+         "conf", "Upload cancelled",
+         "The upload was cancelled before anything was sent to ZeLVO-I."},
+        {"upload, form 4",
+         [&] {
+             config::zelvo_i_version = 4;
+             window->on_upload();
+         },
+         "conf", "Upload cancelled",
+         "The upload was cancelled before anything was sent to ZeLVO-I."},
+        {"reset", [&] { window->on_reset(); }, "i_reset", "Reset cancelled",
+         "The reset was cancelled before anything was sent to ZeLVO-I."},
+        {"reboot",
+         [&] {
+             dialogs->texts.push_back("REBOOT");
+             window->on_reset("reboot");
+         },
+         "reboot", "Reboot cancelled",
+         "The reboot was cancelled before anything was sent to ZeLVO-I."},
+        {"hysteresis shutdown",
+         [&] {
+             dialogs->texts.push_back("REBOOT");
+             window->on_shutdown_hist();
+         },
+         "hyst_shutdown", "Hysteresis shutdown cancelled",
+         "The hysteresis shutdown was cancelled before anything was sent to ZeLVO-I."},
+        {"download", [&] { window->on_download(); }, "", "Download cancelled",
+         "The download was cancelled. The configuration was not loaded."},
+    };
+    const std::string listening = fake.port_text();
+    const std::string blackhole = std::to_string(fake.blackhole_port());
+    for (const auto& row : rows) {
+        // Once connected, and while still connecting to an address that does not answer.
+        for (const bool connecting : {false, true}) {
+            SCOPED_TRACE(row.name + (connecting ? ", while connecting" : ", once connected"));
+            shared->update_status(
+                [&](ovu::StatusDict& s) { s.communication = connecting ? blackhole : listening; });
+            if (connecting)
+                cancel_at_once();
+            else
+                cancel_as_step_ends(1);
+            dialogs->messages.clear();
+            capture->clear();
+            window->deleted_modules = {{"cam", "cam2"}};
+            window->shared->alive = true;
+            window->shared->resetting = false;
+            toggle().Enable();
+            row.command();
+            pump_events();
+            std::vector<wxString> expected = {row.caption};
+            if (row.type == "conf") expected.insert(expected.begin(), "Warning!");
+            ASSERT_EQ(captions(), expected);
+            EXPECT_EQ(texts().back(), row.text);
+            EXPECT_EQ(count_logged(vorpel_helpers::log::ERROR), 0);
+            EXPECT_GE(logged(shared_ui::from_wx(row.text)), 0);
+            if (!row.type.empty()) {
+                EXPECT_TRUE(fake.connections_of(row.type).empty());
+            }
+            EXPECT_EQ(keeps, 0);
+            EXPECT_EQ(window->deleted_modules.size(), 1u);
+            EXPECT_TRUE(window->shared->alive);
+            EXPECT_FALSE(window->shared->resetting);
+            EXPECT_FALSE(window->download_timer);
+            EXPECT_TRUE(toggle().IsEnabled());
+        }
+    }
 }
 
 // ------------------------------------------------------------------ reset, reboot, shutdown
@@ -684,6 +807,74 @@ TEST_F(ServiceLinkTest, AResetWhileAnEarlierOneWaitsDownloadsNothingDuringItsSen
     EXPECT_EQ(captions(), std::vector<wxString>{"Command failed"});
     EXPECT_LT(logged("Checking if reset completed to download log."), 0);
     EXPECT_TRUE(window->download_timer);
+}
+
+// A reset, reboot or hysteresis shutdown whose Cancel came once its last byte was out has been
+// sent: it ends as a sent one (a reset's wait for the service included) and says Cancel came
+// too late.
+TEST_F(ServiceLinkTest, ACommandCancelledAfterItsLastByteEndsAsSent) {
+    const struct {
+        std::string type;
+        std::function<void()> command;
+        wxString caption;
+        wxString text;
+        bool waits;  // for the service to come back
+    } rows[] = {
+        {"i_reset", [&] { window->on_reset(); }, "Reset sent",
+         "Cancel came too late: the whole reset command had already been sent to ZeLVO-I, so the "
+         "reset was not cancelled.",
+         true},
+        {"reboot",
+         [&] {
+             dialogs->texts.push_back("REBOOT");
+             window->on_reset("reboot");
+         },
+         "Reboot sent",
+         "Cancel came too late: the whole reboot command had already been sent to ZeLVO-I, so the "
+         "reboot was not cancelled.",
+         true},
+        {"hyst_shutdown",
+         [&] {
+             dialogs->texts.push_back("REBOOT");
+             window->on_shutdown_hist();
+         },
+         "Hysteresis shutdown sent",
+         "Cancel came too late: the whole hysteresis shutdown command had already been sent to "
+         "ZeLVO-I, so the hysteresis shutdown was not cancelled.",
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        dialogs->messages.clear();
+        window->download_timer.reset();
+        window->shared->alive = true;
+        window->shared->resetting = false;
+        cancel_as_step_ends(2);  // the send
+        row.command();
+        ASSERT_TRUE(fake.wait_for(row.type, 1));
+        ASSERT_EQ(captions(), std::vector<wxString>{row.caption});
+        EXPECT_EQ(texts().back(), row.text);
+        EXPECT_EQ(bool(window->download_timer), row.waits);
+        EXPECT_EQ(window->shared->resetting.load(), row.waits);
+    }
+}
+
+// A reset cancelled before it went out leaves an earlier reset's wait for the service going: its
+// download still comes once the service answers.
+TEST_F(ServiceLinkTest, ACancelledResetLeavesAnEarlierResetsWaitGoing) {
+    window->documents.parse_toml = [](const xml::Element&) { return true; };
+    window->shared->alive = true;
+    window->on_reset();
+    ASSERT_TRUE(fake.wait_for("i_reset", 1));
+    ASSERT_TRUE(window->download_timer);
+    window->shared->alive = true;
+    cancel_as_step_ends(1);
+    window->on_reset();
+    no_cancel();
+    EXPECT_EQ(captions(), std::vector<wxString>{"Reset cancelled"});
+    EXPECT_EQ(fake.connections_of("i_reset").size(), 1u);
+    EXPECT_TRUE(until([&] { return !window->download_timer; }));
+    EXPECT_TRUE(fake.wait_for("conf_request", 1));
 }
 
 TEST_F(ServiceLinkTest, ResetAndRebootDoNothingWhileNotAlive) {

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "cancel_seams.h"
 #include "documents_fixture.h"
 #include "fakes/fake_service.h"
 #include "helpers/conf_archive.h"
@@ -52,6 +53,7 @@ enum class Declined {
     form_change_cancelled,  // Cancel in "Configuration form changes"
     overwrite_refused,      // No at "Warning!"
     write_failed,           // the file cannot be written, the service refuses the connection
+    cancelled,              // Cancel of "Please wait" once connected, before anything is sent
 };
 
 std::string name_of(Command command) {
@@ -74,6 +76,8 @@ std::string name_of(Declined way) {
             return "No at Warning!";
         case Declined::write_failed:
             return "a write that fails";
+        case Declined::cancelled:
+            return "Cancel before anything is sent";
     }
     return "";
 }
@@ -211,6 +215,12 @@ class Declining : public DocumentsFixture {
                     expected.push_back("Save failed");
                 }
                 break;
+            case Declined::cancelled:
+                ovu_test::cancel_as_step_ends(1);
+                run(command, oks, "");
+                ovu_test::no_cancel();
+                expected.insert(expected.end(), {"Warning!", "Upload cancelled"});
+                break;
         }
         std::vector<wxString> shown;
         std::string texts;
@@ -227,8 +237,9 @@ class Declining : public DocumentsFixture {
         std::vector<std::pair<Command, Declined>> ways;
         for (const Command command : {Command::save, Command::upload, Command::template_})
             for (const Declined way : {Declined::form_change_cancelled, Declined::overwrite_refused,
-                                       Declined::write_failed})
-                if (way != Declined::overwrite_refused || command == Command::upload)
+                                       Declined::write_failed, Declined::cancelled})
+                if ((way != Declined::overwrite_refused && way != Declined::cancelled) ||
+                    command == Command::upload)
                     ways.emplace_back(command, way);
         return ways;
     }
@@ -238,10 +249,10 @@ class Declining : public DocumentsFixture {
 };
 
 // {Save, Upload, Generate Template} x {Cancel in the form-change box, No at "Warning!", a write
-// that fails} x {what the build changed}: the command that follows, confirmed, and a Save after
-// it write and send byte for byte what they do when the declined command never happened. A
-// declined Generate Template is compared with one cancelled at its file dialog, which leaves
-// the form at 5 as well.
+// that fails, Cancel of the upload before anything is sent} x {what the build changed}: the command
+// that follows, confirmed, and a Save after it write and send byte for byte what they do when the
+// declined command never happened. A declined Generate Template is compared with one cancelled at
+// its file dialog, which leaves the form at 5 as well.
 TEST_F(Declining, TheNextCommandWritesWhatItWouldHaveWithoutTheDeclinedOne) {
     struct Variant {
         std::string what;
@@ -390,6 +401,46 @@ TEST_F(Declining, ACustomPageTakesTheNameItsTextGivesWithTheWrittenSet) {
     EXPECT_NE(text.find("c2: Another module is already named y."), std::string::npos) << text;
     EXPECT_EQ(page_names(), (std::vector<std::string>{"rcv1", "c9", "c2"}));
     EXPECT_FALSE(fs::exists(dir / "twice.zip"));
+}
+
+// An upload whose Cancel came once its last byte was out ends as a sent upload: the window keeps
+// what the build changed exactly as a plain upload does (the custom page's new name, the emptied
+// deletion list, the kept global document), and the upload and Save that follow send and write
+// what they do after a plain upload.
+TEST_F(Declining, AnUploadCancelledAfterItsLastByteKeepsWhatASentUploadKeeps) {
+    const auto pass = [&](bool cancelled_late) {
+        fresh_window();
+        add("rcv", "rcv1");
+        add("cus", "c1");
+        type_custom("c1", "module_type = \"radar\"\nmodule_name = \"c9\"\nrange = 1\n");
+        window->deleted_modules = {{"rcv", "rcv2"}};
+        if (cancelled_late) ovu_test::cancel_as_step_ends(2);  // the send
+        run(Command::upload, {}, "");
+        ovu_test::no_cancel();
+        EXPECT_TRUE(fake.wait_for("conf", 1));
+        std::vector<std::string> seen;
+        for (const auto& m : dialogs->messages) seen.push_back(from_wx(m.caption));
+        const auto sent = fake.connections_of("conf");
+        seen.push_back(sent.empty() ? "(nothing sent)" : sent[0].raw);
+        for (const auto& name : page_names()) seen.push_back("page " + name);
+        seen.push_back("pending deletions: " + std::to_string(window->deleted_modules.size()));
+        // Another site from here on: the next set takes its global settings from the kept
+        // document.
+        config::set_site_name("SiteB");
+        dialogs->messages.clear();
+        const auto next = confirmed(Command::upload);
+        const auto saved = confirmed(Command::save);
+        seen.insert(seen.end(), next.begin(), next.end());
+        seen.insert(seen.end(), saved.begin(), saved.end());
+        return seen;
+    };
+    std::vector<std::string> expected = pass(false);
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_EQ(expected[0], "Warning!");
+    // The only difference: the user learns that Cancel came too late.
+    expected.insert(expected.begin() + 1, "Upload sent");
+    EXPECT_EQ(pass(true), expected);
+    EXPECT_EQ(boxes("Upload failed!"), 0u);
 }
 
 }  // namespace documents_test
