@@ -106,7 +106,48 @@ void BM_UnendedDocument(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 
+// One vehicle of `tags` distinct tags (group-tag pairs of 250 tags a group, so few distinct
+// element names), read as the client reads a stream document: parse, flatten, id and the cells
+// of the default columns. The record keeps one value per tag, so each tag is looked up once as
+// it is set; 100k tags should cost about four times 25k.
+void BM_VehicleOfManyTags(benchmark::State& state) {
+    constexpr int TAGS_PER_GROUP = 250;
+    const int tags = static_cast<int>(state.range(0));
+    std::string text =
+        "<zld v=\"1\"><site><name>S1</name><vehicles><vehicle>"
+        "<wim><ts>2024-05-06-07-08-09-1</ts><lane>1</lane></wim>";
+    for (int group = 0; group * TAGS_PER_GROUP < tags; ++group) {
+        const std::string name = "g" + std::to_string(group);
+        text += "<" + name + ">";
+        for (int tag = 0; tag < TAGS_PER_GROUP && group * TAGS_PER_GROUP + tag < tags; ++tag)
+            text += "<t" + std::to_string(tag) + ">1</t" + std::to_string(tag) + ">";
+        text += "</" + name + ">";
+    }
+    text += "</vehicle></vehicles></site></zld>";
+    const auto multi = helpers::vehicle_tags::default_multi_tags();
+    std::vector<comm::ColumnPlan> columns;
+    for (const auto& title :
+         helpers::vehicle_tags::column_titles(helpers::vehicle_tags::default_all_tags(), multi))
+        columns.push_back(comm::column_plan(title, helpers::vehicle_tags::tag_names(), multi,
+                                            {{"weight", "t"}, {"velocity", "km/h"}}));
+    const comm::CellLog quiet = [](int, const std::string&) {};
+    for (auto _ : state) {
+        const auto doc = comm::read_stream_document(text);
+        if (doc.vehicles.size() != 1 ||
+            doc.vehicles[0].size() != static_cast<std::size_t>(tags) + 2)
+            state.SkipWithError("tags lost");
+        for (const auto& vehicle : doc.vehicles) {
+            benchmark::DoNotOptimize(comm::vehicle_id(vehicle));
+            for (const auto& column : columns)
+                benchmark::DoNotOptimize(comm::cell_text(vehicle, column, quiet));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VehicleOfManyTags)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnendedDocument)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientPath)->Unit(benchmark::kMillisecond);
 

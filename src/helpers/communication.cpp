@@ -316,6 +316,13 @@ std::string cut_text(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, std::min(at, text.size())));
 }
 
+std::string not_read_text(std::string_view what, const xml::BoundError& refusal) {
+    // The refusal's sentence is the reader's own, with at most a short element name of the
+    // document in it; the cut only keeps a box small should that ever change.
+    return std::string(what) + " was not read. " +
+           text_forms::as_sentence(cut_text(to_valid_utf8(refusal.what()), 600));
+}
+
 std::vector<std::string_view> text_slices(std::string_view text, std::size_t limit) {
     const auto continuation = [&](std::size_t at) {
         return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;

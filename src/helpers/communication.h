@@ -133,6 +133,11 @@ std::string to_valid_utf8(std::string_view bytes);
 // At most `limit` characters of a text from the peer, cut before a character rather than in it.
 std::string cut_text(std::string_view text, std::size_t limit = 300);
 
+// The text that tells a user why a document was refused by a reader's bound: `what` names the
+// document and where it came from ("The file x"), "was not read", then the refusal's own
+// sentence, which names the bound it passes.
+std::string not_read_text(std::string_view what, const xml::BoundError& refusal);
+
 // `text` (valid UTF-8) cut into pieces of at most `limit` bytes that join to it again, so a
 // large text can be handed to a window piece by piece. A piece ends after its last line break
 // when it has one; otherwise it ends before a character, never inside one nor between a

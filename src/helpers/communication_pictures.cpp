@@ -153,6 +153,9 @@ std::optional<PictureReply> receive_picture_reply(tcp_client::TcpClient& client,
             if (reader.feed(bytes)) return read_picture_reply(reader.take());
         } catch (const xml::TooLargeError&) {
             throw;
+        } catch (const xml::BoundError&) {
+            // More bytes cannot make it readable.
+            throw;
         } catch (const xml::ParseError&) {
             return std::nullopt;
         }

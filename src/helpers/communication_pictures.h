@@ -78,7 +78,7 @@ inline constexpr std::size_t MAX_PICTURE_REPLY = 64u * 1024u * 1024u;
 // Reads one reply from a connected socket: reads of at most BUFFER_SIZE bytes, each bounded by
 // `timeout`, until the bytes form one document. Nothing when the peer closes first or sends
 // what cannot become a document; NetError for a reset, time-out or abort; TooLargeError past
-// `max_bytes`.
+// `max_bytes`; BoundError for a reply refused by a bound of the reader.
 std::optional<PictureReply> receive_picture_reply(tcp_client::TcpClient& client,
                                                   std::chrono::milliseconds timeout,
                                                   std::size_t max_bytes = MAX_PICTURE_REPLY);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "helpers/consts.h"
 #include "helpers/text_forms.h"
@@ -178,23 +179,47 @@ void set_value(VehicleRecord& record, const std::string& tag, RecordValue value)
     record.emplace_back(tag, std::move(value));
 }
 
+namespace {
+
+// The tag elements of a vehicle: the element children of its element children.
+std::size_t tag_elements(const xmlNode* vehicle) {
+    std::size_t count = 0;
+    for (const xmlNode* group = vehicle->children; group != nullptr; group = group->next)
+        if (is_element(group))
+            for (const xmlNode* tag = group->children; tag != nullptr; tag = tag->next)
+                count += is_element(tag) ? 1 : 0;
+    return count;
+}
+
+// What one tag element gives: its text, or the texts of its child elements.
+RecordValue tag_value(const xmlNode* tag) {
+    if (!has_element_child(tag)) return xml::Element(const_cast<xmlNode*>(tag)).text().value_or("");
+    ValueList values;
+    for (const xmlNode* v = tag->children; v != nullptr; v = v->next)
+        if (is_element(v)) values.push_back(xml::Element(const_cast<xmlNode*>(v)).text());
+    return values;
+}
+
+}  // namespace
+
 VehicleRecord vehicle_to_list_ctrl_line(const xml::Element& vehicle) {
     VehicleRecord record;
+    record.reserve(tag_elements(vehicle.node()));
+    // Where each tag stands in the record: a vehicle of many tags costs one lookup per tag, not a
+    // search of the record per tag.
+    std::unordered_map<std::string, std::size_t> places;
+    places.reserve(record.capacity());
     for (const xmlNode* group = vehicle.node()->children; group != nullptr; group = group->next) {
         if (!is_element(group)) continue;
         const std::string prefix = std::string(reinterpret_cast<const char*>(group->name)) + "-";
         for (const xmlNode* tag = group->children; tag != nullptr; tag = tag->next) {
             if (!is_element(tag)) continue;
-            const std::string key = prefix + reinterpret_cast<const char*>(tag->name);
-            if (has_element_child(tag)) {
-                ValueList values;
-                for (const xmlNode* v = tag->children; v != nullptr; v = v->next)
-                    if (is_element(v))
-                        values.push_back(xml::Element(const_cast<xmlNode*>(v)).text());
-                set_value(record, key, std::move(values));
-            } else {
-                set_value(record, key, xml::Element(const_cast<xmlNode*>(tag)).text().value_or(""));
-            }
+            const auto [place, added] = places.try_emplace(
+                prefix + reinterpret_cast<const char*>(tag->name), record.size());
+            if (added)
+                record.emplace_back(place->first, tag_value(tag));
+            else
+                record[place->second].second = tag_value(tag);
         }
     }
     return record;

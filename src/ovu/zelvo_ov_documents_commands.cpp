@@ -11,6 +11,7 @@
 
 #include "config.h"
 #include "helpers/atomic_file.h"
+#include "helpers/communication.h"
 #include "helpers/conf_archive.h"
 #include "helpers/consts.h"
 #include "helpers/text_forms.h"
@@ -60,6 +61,12 @@ void load_xml(ZelvoOv& ovu, const std::string& path) {
     vorpel_helpers::xml::ElementTree tree;
     try {
         tree = vorpel_helpers::xml::ElementTree::parse_file(path);
+    } catch (const vorpel_helpers::xml::BoundError& error) {
+        // Well-formed, perhaps, but more than any reader reads: no fault of the XML to look for.
+        report_failure(ovu, "Load failed",
+                       helpers::communication::not_read_text("The file " + path, error) +
+                           " The module pages were not changed.");
+        return;
     } catch (const vorpel_helpers::xml::ParseError& error) {
         logger().error("Failed to parse xml file at " + path + ": " + error.what());
         shared_ui::dialogs().message_box(

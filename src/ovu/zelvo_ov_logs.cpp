@@ -151,6 +151,19 @@ std::string decoded_content(const vorpel_helpers::xml::Element& root) {
     return comm::decode_base64_relaxed(*content);
 }
 
+// The box text of a job's failure: a reply or report refused by a reader's bound is named with
+// where it came from and the bound it passes, not told as a fault of the exchange; any other
+// failure is `prefix` and the failure's own text.
+std::string failure_text(const std::exception& error, const std::string& prefix,
+                         const std::string& document, const SharedState& shared) {
+    if (const auto* refusal = dynamic_cast<const vorpel_helpers::xml::BoundError*>(&error)) {
+        const StatusDict status = shared.status_dict();
+        return comm::not_read_text(
+            document + " sent by ZeLVO-I at " + status.ip + ":" + status.communication, *refusal);
+    }
+    return prefix + comm::cut_text(error.what());
+}
+
 // Ends a job: its flag falls and, after the job's other updates, its button comes back.
 void end_job(std::atomic<bool>& flag, std::function<void(ZelvoOv&)> enable) {
     flag = false;
@@ -203,8 +216,9 @@ void ZelvoOv::get_log(std::shared_ptr<SharedState> shared, std::string message) 
         // The pane must not go on saying the log is on its way.
         main_log().warning(std::string("The module log could not be downloaded: ") + e.what());
         set_pane("");
-        show_box(std::string("The module log could not be downloaded: ") + comm::cut_text(e.what()),
-                 "Download failed!", wxOK | wxICON_WARNING);
+        show_box(
+            failure_text(e, "The module log could not be downloaded: ", "The module log", *shared),
+            "Download failed!", wxOK | wxICON_WARNING);
     }
 }
 
@@ -242,8 +256,8 @@ void ZelvoOv::download_zlvstat(std::shared_ptr<SharedState> shared) {
         });
     } catch (const std::exception& e) {
         main_log().warning(std::string("The statistics could not be downloaded: ") + e.what());
-        show_box("Failed to obtain zlvstat: " + comm::cut_text(e.what()), "Failed",
-                 wxOK | wxICON_WARNING, true);
+        show_box(failure_text(e, "Failed to obtain zlvstat: ", "The statistics report", *shared),
+                 "Failed", wxOK | wxICON_WARNING, true);
     }
 }
 

@@ -403,6 +403,16 @@ void ZelvoOv::on_download() {
                 " MiB and was not read. Check the communication port.",
             DOWNLOAD_FAILED, wxOK | wxICON_WARNING);
         return;
+    } catch (const xml::BoundError& e) {
+        // A reply refused by a bound of the reader: the service would send the same again, so
+        // this is no interruption to wait out.
+        main_log().error(std::string("Could not download conf: ") + e.what());
+        box(comm::not_read_text(
+                "The configuration sent by ZeLVO-I at " + status.ip + ":" + status.communication,
+                e) +
+                " The module pages were not changed.",
+            DOWNLOAD_FAILED, wxOK | wxICON_WARNING);
+        return;
     } catch (const std::exception& e) {
         if (cancelled(e)) return;
         main_log().warning(std::string("Download interrupted: ") + e.what());

@@ -357,6 +357,11 @@ void ZelvoOv::get_picture(std::shared_ptr<SharedState> shared, std::string messa
             if (e.kind() == ErrorKind::aborted) return;
             logger.error("Failed to request image from " + address + ": " + e.what());
             continue;
+        } catch (const xml::BoundError& e) {
+            // The server would send the same photos again: no further try can read them.
+            logger.error(comm::not_read_text("The picture reply from " + address, e));
+            logger.info("Thread for " + ts + " stopped. Image not read.");
+            return;
         } catch (const xml::ParseError& e) {
             logger.error("Failed to read the picture reply from " + address + ": " + e.what());
             continue;

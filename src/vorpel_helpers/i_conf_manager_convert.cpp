@@ -199,6 +199,9 @@ struct Conversion {
             if (fs::exists(path, ec) || ec) throw;
             throw xml::IOError("ZeLVO-I v4 version configuration file not found at " +
                                path.string() + "!");
+        } catch (const xml::BoundError& e) {
+            // Still a refusal by a bound, for whoever tells the user.
+            throw xml::BoundError("Failed to parse " + path.string() + ": " + e.what());
         } catch (const xml::ParseError& e) {
             throw std::runtime_error("Failed to parse " + path.string() + ": " + e.what() + ".");
         }

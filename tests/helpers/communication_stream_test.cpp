@@ -191,6 +191,42 @@ TEST(VehicleRecord, FlattensGroupsAndTags) {
     EXPECT_EQ(record.size(), 4u);  // no attributes, nothing from the empty group
 }
 
+// One entry per tag, in the order the tags first came; a later element of a tag replaces its
+// value where it stands, a list by a text and a text by a list alike.
+TEST(VehicleRecord, KeepsFirstSeenOrderAndTheLaterValueOfATag) {
+    const auto record = flatten(
+        "<vehicle><wim><ts>T1</ts><lane>1</lane><acws><w>1</w><w>2</w></acws></wim>"
+        "<anpr><lp>A</lp></anpr>"
+        "<wim><acws>none</acws><ts><x>9</x><x/></ts><v>3</v><lane>2</lane></wim>"
+        "<anpr><lp>B</lp></anpr></vehicle>");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : record) keys.push_back(key);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"wim-ts", "wim-lane", "wim-acws", "anpr-lp", "wim-v"}));
+    EXPECT_EQ(std::get<ValueList>(*find_value(record, "wim-ts")), (ValueList{"9", std::nullopt}));
+    EXPECT_EQ(std::get<std::string>(*find_value(record, "wim-acws")), "none");
+    EXPECT_EQ(value_text(*find_value(record, "wim-lane")), "2");
+    EXPECT_EQ(value_text(*find_value(record, "anpr-lp")), "B");
+
+    // Thousands of tags, each sent twice, in groups whose names repeat: one entry each, in the
+    // order of their first coming, with their second values.
+    std::string vehicle = "<vehicle>";
+    for (int round = 0; round < 2; ++round)
+        for (int group = 0; group < 40; ++group) {
+            vehicle += "<g" + std::to_string(group) + ">";
+            for (int tag = 0; tag < 50; ++tag)
+                vehicle += "<t" + std::to_string(tag) + ">" + std::to_string(round) + "</t" +
+                           std::to_string(tag) + ">";
+            vehicle += "</g" + std::to_string(group) + ">";
+        }
+    const auto many = flatten(vehicle + "</vehicle>");
+    ASSERT_EQ(many.size(), 2000u);
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        EXPECT_EQ(many[i].first, "g" + std::to_string(i / 50) + "-t" + std::to_string(i % 50));
+        EXPECT_EQ(std::get<std::string>(many[i].second), "1");
+    }
+}
+
 TEST(Cells, ConvertValueRoundsHalfEvenAndKeepsOneDecimal) {
     const struct {
         const char* text;

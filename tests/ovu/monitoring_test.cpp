@@ -22,6 +22,7 @@
 #include "ovu_fixture.h"
 #include "shared_ui/notebook.h"
 #include "shared_ui/strings.h"
+#include "support/refused_markup.h"
 #include "vehicle_photos/vehicle_image.h"
 
 namespace {
@@ -330,6 +331,28 @@ TEST_F(MonitoringTest, FiveRefusalsEndInTimeout) {
     for (const auto& record : capture->records())
         refusals += record.message.find("actively refused connection.") != std::string::npos;
     EXPECT_EQ(refusals, 5);
+    EXPECT_FALSE(fs::exists(cached(TS1, "1", "p00")));
+}
+
+// A picture reply that no reader reads is named by its bound in the photo log, and not asked
+// for again: the service would send the same photos.
+TEST_F(MonitoringTest, APictureReplyPastAReadersBoundEndsTheTries) {
+    fake.set_picture_replier([](const std::string&) {
+        return "<reply><status>OK</status><pictures>" + element_past_the_bounds("picture") +
+               "</pictures></reply>";
+    });
+    fake.set_output_script({{Fake::vehicle_document(TS1, "1", "S1", wim("10")), 0ms}});
+    click_toggle(true);
+    ASSERT_TRUE(until([&] { return logged("Thread for " + std::string(TS1) + " stopped") >= 0; }));
+    const int refusal = logged(std::string(PAST_THE_BOUND));
+    ASSERT_GE(refusal, 0);
+    EXPECT_NE(capture->records()[refusal].message.find(
+                  "The picture reply from 127.0.0.1:" + fake.port_text(Fake::Port::pictures) +
+                  " was not read. "),
+              std::string::npos)
+        << capture->records()[refusal].message;
+    EXPECT_LT(logged("Timeout reached."), 0);
+    EXPECT_EQ(picture_requests(TS1), 1u);
     EXPECT_FALSE(fs::exists(cached(TS1, "1", "p00")));
 }
 

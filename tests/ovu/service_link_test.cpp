@@ -27,6 +27,7 @@
 #include "ovu_fixture.h"
 #include "shared_ui/blocking_task.h"
 #include "shared_ui/notebook.h"
+#include "support/refused_markup.h"
 #include "vorpel_helpers/i_conf_manager.h"
 
 namespace {
@@ -448,11 +449,16 @@ TEST_F(ServiceLinkTest, UploadFailuresKeepWhatWasNotSent) {
 TEST_F(ServiceLinkTest, DownloadOutcomesTable) {
     const std::string resetting =
         "Could not download due to I resetting. Try again in a few seconds.";
+    // A configuration the service keeps but no reader reads (a retry would get it again). The
+    // client reads it in pieces of 2,048 bytes, as it reads every reply.
+    const std::string refused_reply = "<reply><status>OK</status><conf><modules>" +
+                                      element_past_the_bounds("lane") + "</modules></conf></reply>";
     const struct {
         const char* name;
         std::function<void(Fake&)> arrange;
         std::string caption;
-        std::string text;  // start of the last box's text
+        std::string text;                     // start of the last box's text
+        std::vector<std::string> holds = {};  // what the text holds further on
     } cases[] = {
         {"success", [](Fake&) {}, "Success!", "Download complete!"},
         {"refused", [](Fake& f) { f.set_listening(Fake::Port::communication, false); },
@@ -469,6 +475,11 @@ TEST_F(ServiceLinkTest, DownloadOutcomesTable) {
          "Download failed!", resetting},
         {"oversize", [](Fake& f) { f.misbehave("conf_request", Fake::oversize(2 << 20), 1); },
          "Download failed!", "The reply of ZeLVO-I is larger than 1 MiB"},
+        {"refused by a bound",
+         [&](Fake& f) { f.misbehave("conf_request", Fake::reply_bytes(refused_reply), 1); },
+         "Download failed!",
+         "The configuration sent by ZeLVO-I at 127.0.0.1:",
+         {" was not read. ", std::string(PAST_THE_BOUND), " The module pages were not changed."}},
         {"in pieces",
          [](Fake& f) {
              f.misbehave("conf_request", Fake::pieces({1, 2, 2048, 5}), 1);
@@ -513,6 +524,9 @@ TEST_F(ServiceLinkTest, DownloadOutcomesTable) {
         EXPECT_EQ(dialogs->messages.back().caption, c.caption);
         EXPECT_EQ(dialogs->messages.back().message.rfind(c.text, 0), 0u)
             << dialogs->messages.back().message;
+        for (const auto& part : c.holds)
+            EXPECT_NE(dialogs->messages.back().message.find(part), wxString::npos)
+                << dialogs->messages.back().message;
         EXPECT_EQ(loads, c.caption == "Success!" ? 1 : 0);
         dialogs->messages.clear();
     }
@@ -1190,11 +1204,20 @@ TEST_F(ServiceLinkTest, OneStatisticsJobAtATime) {
 }
 
 TEST_F(ServiceLinkTest, StatisticsAndLogFailuresTable) {
+    // A reply, or the report in it, that no reader reads: its bound is named, not a fault of the
+    // connection.
+    const std::string refused_reply =
+        "<reply><status>OK</status>" + element_past_the_bounds("content") + "</reply>";
+    const std::string refused_report =
+        "<zlvstat><cpu>" + element_past_the_bounds("load") + "</cpu></zlvstat>";
+    const std::string statistics_refused = "The statistics report sent by ZeLVO-I at 127.0.0.1:";
+    const std::vector<std::string> not_read = {" was not read. ", std::string(PAST_THE_BOUND)};
     const struct {
         const char* name;
         std::function<void(Fake&)> arrange;
         std::string caption;
-        std::string text;  // start of the box's text
+        std::string text;                     // start of the box's text
+        std::vector<std::string> holds = {};  // what the text holds further on
     } cases[] = {
         {"refused", [](Fake& f) { f.set_listening(Fake::Port::communication, false); },
          "Connection failed", "No ZeLVO-I detected at 127.0.0.1:"},
@@ -1214,6 +1237,11 @@ TEST_F(ServiceLinkTest, StatisticsAndLogFailuresTable) {
          "Failed to obtain zlvstat: The reply has no content."},
         {"report not XML", [](Fake& f) { f.set_statistics("<a>"); }, "Failed",
          "Failed to obtain zlvstat: Premature end of data in tag a"},
+        {"reply refused by a bound",
+         [&](Fake& f) { f.misbehave("download_zlvstat", Fake::reply_bytes(refused_reply)); },
+         "Failed", statistics_refused, not_read},
+        {"report refused by a bound", [&](Fake& f) { f.set_statistics(refused_report); }, "Failed",
+         statistics_refused, not_read},
         {"ok",
          [](Fake& f) {
              f.set_status("download_zlvstat", {"ok", std::nullopt});
@@ -1244,6 +1272,8 @@ TEST_F(ServiceLinkTest, StatisticsAndLogFailuresTable) {
         ASSERT_TRUE(until([&] { return !dialogs->messages.empty(); }));
         EXPECT_EQ(captions()[0], c.caption);
         EXPECT_EQ(texts()[0].rfind(c.text, 0), 0u) << texts()[0];
+        for (const auto& part : c.holds)
+            EXPECT_NE(texts()[0].find(part), wxString::npos) << texts()[0];
         EXPECT_EQ(list.GetColumnCount(), 0);
     }
 
@@ -1260,6 +1290,21 @@ TEST_F(ServiceLinkTest, StatisticsAndLogFailuresTable) {
     }));
     ASSERT_TRUE(until([&] { return !dialogs->messages.empty(); }));
     EXPECT_EQ(texts()[0], "The module log could not be downloaded: timed out");
+    EXPECT_TRUE(window->text_ctrl_config->IsEmpty());
+
+    // A log reply that no reader reads: its bound is named.
+    fake.misbehave("download_log", Fake::reply_bytes(refused_reply), 1);
+    dialogs->messages.clear();
+    window->on_download_log(click);
+    ASSERT_TRUE(until([&] { return !dialogs->messages.empty() && !shared->log_job; }));
+    pump_events();
+    EXPECT_EQ(captions()[0], "Download failed!");
+    EXPECT_EQ(texts()[0].rfind("The module log sent by ZeLVO-I at 127.0.0.1:" + fake.port_text() +
+                                   " was not read. ",
+                               0),
+              0u)
+        << texts()[0];
+    EXPECT_NE(texts()[0].find(std::string(PAST_THE_BOUND)), wxString::npos) << texts()[0];
     EXPECT_TRUE(window->text_ctrl_config->IsEmpty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "documents_fixture.h"
 #include "helpers/conf_archive.h"
+#include "support/refused_markup.h"
 
 namespace documents_test {
 
@@ -291,6 +292,30 @@ TEST_F(Commands, XmlWithEntitiesIsRefusedAndNothingChanges) {
     EXPECT_EQ(value(consts::MAIN_SITES), "keep");
     EXPECT_EQ(config::zelvo_i_version.load(), 5);
     EXPECT_GE(logged("entity \"site\""), 0);
+}
+
+// A well-formed file that holds more than any reader reads is refused by that bound: the box says
+// which file was not read and names the bound; it is no fault of the XML, and nothing changes.
+TEST_F(Commands, XmlPastAReadersBoundIsToldAsSuchAndNothingChanges) {
+    add("rcv", "old");
+    field(consts::MAIN_SITES).SetValue("keep");
+    const auto path = dir / "many.xml";
+    ovu_test::write_file(path,
+                         "<conf><sites_path>new</sites_path><modules><module type=\"rcv\">"
+                         "<name>rcv1</name><lanes>" +
+                             ovu_test::element_past_the_bounds("lane") +
+                             "</lanes></module></modules></conf>");
+    load(path.string());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].caption, "Load failed");
+    const std::string text = last_message();
+    EXPECT_EQ(text.rfind("The file " + path.string() + " was not read. ", 0), 0u) << text;
+    EXPECT_NE(text.find(ovu_test::PAST_THE_BOUND), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(" The module pages were not changed.")) << text;
+    EXPECT_EQ(text.find("Make sure the xml is valid"), std::string::npos) << text;
+    EXPECT_EQ(page_names(), (std::vector<std::string>{"old"}));
+    EXPECT_EQ(value(consts::MAIN_SITES), "keep");
+    EXPECT_GE(logged(std::string(ovu_test::PAST_THE_BOUND)), 0);
 }
 
 // An empty update channel in a loaded XML file is "stable", not the channel shown before.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "support/refused_markup.h"
 #include "support/test_paths.h"
 #include "vorpel_helpers/i_conf_manager.h"
 #include "vorpel_helpers/log.h"
@@ -206,6 +207,18 @@ TEST_F(Convert, FaultsEndTheConversionBeforeAnythingIsWritten) {
         EXPECT_FALSE(fs::exists(dir / "confs")) << c.xml;
         EXPECT_TRUE(vlog::get_logger("convert").handlers().empty()) << c.xml;
     }
+
+    // A file past a reader's bound stays a refusal by that bound, its file named.
+    try {
+        run_modules(module("cam", "c1",
+                           "<lanes>" + ovu_test::element_past_the_bounds("lane") + "</lanes>"));
+        ADD_FAILURE() << "no error";
+    } catch (const vorpel_helpers::xml::BoundError& e) {
+        const std::string message = e.what();
+        EXPECT_TRUE(message.starts_with("Failed to parse conf/conf.xml: ")) << message;
+        EXPECT_NE(message.find(ovu_test::PAST_THE_BOUND), std::string::npos) << message;
+    }
+    EXPECT_FALSE(fs::exists(dir / "confs"));
 }
 
 TEST_F(Convert, RootChildrenAndTheCommunicationDocument) {
