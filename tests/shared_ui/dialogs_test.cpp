@@ -38,7 +38,17 @@ TEST(MessageLayout, AMessageASmallScreenCannotHoldGoesToAScrollingList) {
          "Upload failed:", ""},
         {"a short question after the list stays in view",
          lines_of("Overwrite?\n", 150) + "\n\nContinue?", true, "Overwrite?", "Continue?"},
-        {"many lines, no paragraph", lines_of("Upload failed:", 150), true, "", ""},
+        {"a first line that introduces the list stays in view", lines_of("Upload failed:", 150),
+         true, "Upload failed:", ""},
+        {"many lines, no paragraph, no introduction", lines_of("Head", 150), true, "", ""},
+        {"a closing sentence after a list of reasons stays in view",
+         lines_of("Nothing was saved, because these modules could not be written:", 30) +
+             "\nThe file /tmp/site.zip was not changed.",
+         true, "Nothing was saved, because these modules could not be written:",
+         "The file /tmp/site.zip was not changed."},
+        {"the last reason of a list stays in the list",
+         lines_of("These modules and documents were left out:", 30, "."), true,
+         "These modules and documents were left out:", ""},
         {"one line wider than a screen", "Key: " + long_line, true, "", ""},
         {"a long first paragraph stays in the list", lines_of("Lead", 5, " " + long_line) + "\n\nx",
          true, "", "x"},
@@ -49,8 +59,16 @@ TEST(MessageLayout, AMessageASmallScreenCannotHoldGoesToAScrollingList) {
         if (!c.split) continue;
         EXPECT_EQ(layout.lead, c.lead) << c.name;
         EXPECT_EQ(layout.closing, c.closing) << c.name;
-        // Nothing of the message is lost between the lead, the list and the closing.
-        EXPECT_EQ(shared_ui::list_box_text(layout.lead, layout.list, layout.closing), c.message)
+        // Nothing of the message is lost between the lead, the list and the closing, each parted
+        // from the list by a blank line or a line break.
+        const auto parted = [&](const wxString& part, bool first) {
+            if (part.empty()) return wxString();
+            const wxString blank = first ? part + "\n\n" : "\n\n" + part;
+            const bool by_blank = first ? c.message.StartsWith(blank) : c.message.EndsWith(blank);
+            return by_blank ? blank : first ? part + "\n" : "\n" + part;
+        };
+        EXPECT_EQ(parted(layout.lead, true) + layout.list + parted(layout.closing, false),
+                  c.message)
             << c.name;
     }
 }
