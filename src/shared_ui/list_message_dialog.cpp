@@ -121,8 +121,9 @@ ListMessageDialog::ListMessageDialog(wxWindow* parent, const wxString& lead, con
         SetEscapeId(wxID_NO);
     else
         SetEscapeId(wxID_OK);
-    // Each button ends the box with its own id: the dialog's own handling would end it with
-    // wxID_CANCEL for the escape button (No) and not at all for Yes.
+    // Each button ends the box with its own id: the dialog's own handling ends it with
+    // wxID_CANCEL for the escape button (No of a Yes/No box) and not at all for No beside
+    // Cancel.
     for (const wxWindowID id : {wxID_OK, wxID_CANCEL, wxID_YES, wxID_NO})
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent& event) { EndModal(event.GetId()); }, id);
