@@ -16,7 +16,7 @@ std::string joined(const std::vector<std::string>& items) {
 }  // namespace
 
 std::vector<std::string> lines(const std::vector<Module>& modules, std::size_t all_modules,
-                               const std::vector<std::string>& global_keys) {
+                               const Global& global) {
     std::vector<std::string> out;
     for (const Module& module : modules)
         if (module.whole) out.push_back(module.shown + ": the whole module");
@@ -69,7 +69,7 @@ std::vector<std::string> lines(const std::vector<Module>& modules, std::size_t a
         out.push_back(std::move(line));
     }
 
-    if (!global_keys.empty()) out.push_back("global.toml: " + joined(global_keys));
+    if (!global.keys.empty()) out.push_back(global.place + ": " + joined(global.keys));
     return out;
 }
 

@@ -15,6 +15,13 @@ struct Module {
     bool whole = false;             // the written form has no place for the module at all
 };
 
+// Settings outside the modules that the written form has no place for, named where the user
+// meets them: the keys of the global document ("global.toml"), or the fields of the Global box.
+struct Global {
+    std::string place;
+    std::vector<std::string> keys;
+};
+
 // A key lost by this many modules or more is named once, on a line of its own with the modules
 // after it. A key so widespread comes from the file or the site (a file's DEFAULT, the logging
 // keys every module carries) and would otherwise repeat on every module's line; a key held by
@@ -28,9 +35,9 @@ inline constexpr std::size_t GROUPED_FROM = 4;
 // - the keys many modules lose, keys lost by the same modules on one line:
 //   "log_level, log_level_console: every module" when every one of the `all_modules` modules
 //   written loses them, else "save_original: r1, r2, r3, r4 (4 modules)";
-// - `global_keys`, the settings of the global document: "global.toml: a, b".
+// - the `global` settings: "global.toml: a, b", "Global box: Update host".
 // Nothing for nothing left out.
 std::vector<std::string> lines(const std::vector<Module>& modules, std::size_t all_modules,
-                               const std::vector<std::string>& global_keys);
+                               const Global& global);
 
 }  // namespace helpers::left_out

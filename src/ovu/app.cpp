@@ -237,6 +237,17 @@ StartupResult initialise(const StartupSteps& steps, const std::string& start_pat
     return result;
 }
 
+void log_failed_assertion(const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg) {
+    std::string text = "Toolkit assertion failed at " + shared_ui::from_wx(file) + ":" +
+                       std::to_string(line) + " in " + shared_ui::from_wx(func) + ": " +
+                       shared_ui::from_wx(cond);
+    if (!msg.empty()) text += " (" + shared_ui::from_wx(msg) + ")";
+    main_log().error(text);
+}
+
+wxAssertHandler_t install_assert_handler() { return wxSetAssertHandler(log_failed_assertion); }
+
 App::App(StartupSteps steps, std::string start_path, int debug, StartupResult& outcome)
     : steps_(std::move(steps)),
       start_path_(std::move(start_path)),
@@ -254,6 +265,11 @@ bool App::OnInit() {
 bool App::OnExceptionInMainLoop() { return handle_exception_in_main_loop(); }
 
 void App::OnUnhandledException() { excepthook_override(std::current_exception()); }
+
+void App::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                          const wxChar* msg) {
+    log_failed_assertion(file, line, func, cond, msg);
+}
 
 void App::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
     try {

@@ -52,6 +52,14 @@ void set_icon(wxTopLevelWindow& window);
 // The address of this program's update query at `host`, without the channel.
 std::string update_query_url(const std::string& host);
 
+// The program's handler of a failed toolkit assertion: it writes the assertion to the main log
+// at ERROR, with the file, line, function, condition and message, and shows nothing, so the
+// program goes on; a user never meets the toolkit's assertion dialog.
+void log_failed_assertion(const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg);
+// Makes log_failed_assertion the toolkit's assertion handler; returns the one it replaces.
+wxAssertHandler_t install_assert_handler();
+
 class App : public wxApp {
   public:
     // `outcome` receives the result of the initialisation, which outlives the application
@@ -60,6 +68,9 @@ class App : public wxApp {
     bool OnInit() override;
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+    // Where the toolkit's default assertion handler would show its dialog.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override;
     // An exception that leaves an event handler, a queued event or a CallAfter closure is
     // logged and the program goes on with the next event; the toolkit's own loop would
     // otherwise end the program for the ones it meets outside its dispatch.

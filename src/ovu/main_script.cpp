@@ -147,6 +147,9 @@ int run_main(int argc, char** argv) {
         outcome.exit_status = 1;  // stays so when the toolkit cannot start at all
         // wxEntry owns the log target and hands it back once the toolkit is up (App::OnInit).
         wxLog::SetActiveTarget(new ToolkitStartLog);
+        // From the toolkit's start on, a failed assertion goes to the main log, never to a
+        // dialog that could end the program.
+        install_assert_handler();
         // wxEntry owns the application object and deletes it at the end.
         wxApp::SetInstance(new App(default_startup_steps(), start_path, g_args.debug, outcome));
         const int loop_status = wxEntry(argc, argv);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "helpers/consts.h"
+#include "helpers/left_out.h"
 #include "vorpel_helpers/aliases.h"
 
 class wxNotebook;
@@ -82,6 +83,9 @@ inline constexpr const char* XML_GLOBAL_FIELDS[] = {
 // keys beyond those every new set makes from the running client (site and device), as
 // "GLOBAL.key", and any other entry by its name. Nothing when no global document is kept.
 std::vector<std::string> global_keys_left_out_of_xml(const ZelvoOv& ovu);
+// What a configuration set leaves out of the Global box, by the fields' labels: the update
+// host, which a set has no key for, unless its field is empty.
+helpers::left_out::Global global_fields_left_out_of_set(ZelvoOv& ovu);
 // Whether a configuration set leaves the page out whole: its kind has no document there (a
 // QTU page). create_toml decides so by the same lookup.
 bool left_out_of_set(ZelvoOv& ovu, const modules::base::Base& page);

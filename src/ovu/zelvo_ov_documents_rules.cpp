@@ -65,8 +65,9 @@ bool confirm_form_change(ZelvoOv& ovu, int written_form, FormChangeTarget target
         else
             losses.push_back({shown_name(*page), page->left_out_in(written_form), false});
     }
-    const std::vector<std::string> global =
-        written_4 ? global_keys_left_out_of_xml(ovu) : std::vector<std::string>{};
+    const helpers::left_out::Global global =
+        written_4 ? helpers::left_out::Global{"global.toml", global_keys_left_out_of_xml(ovu)}
+                  : global_fields_left_out_of_set(ovu);
     std::string list;
     for (const std::string& line : helpers::left_out::lines(losses, pages.size(), global))
         list += (list.empty() ? "" : "\n") + line;

@@ -327,6 +327,14 @@ bool documents::left_out_of_set(ZelvoOv& ovu, const Base& page) {
     }
 }
 
+helpers::left_out::Global documents::global_fields_left_out_of_set(ZelvoOv& ovu) {
+    helpers::left_out::Global lost{"Global box", {}};
+    // create_toml writes no update host: the form has no key for it.
+    if (!documents::global_entry(ovu, consts::MAIN_UPDATE).GetValue().empty())
+        lost.keys.push_back("Update host");
+    return lost;
+}
+
 Built<ConfSet> ZelvoOv::create_toml() {
     FormHold form(*this);
     const BuildInputs in{

@@ -25,6 +25,55 @@ constexpr std::size_t LEAD_LENGTH = 400;
 
 }  // namespace
 
+namespace {
+
+bool short_paragraph(const wxString& text) {
+    return text.length() <= LEAD_LENGTH && static_cast<std::size_t>(text.Freq('\n')) < LEAD_LINES;
+}
+
+// A line of a list of reasons: "<what>: <why>".
+bool list_item(const wxString& line) { return line.Contains(": "); }
+
+// Moves the lead out of the start of `layout.list`: a short first paragraph or, in a text that
+// runs its list on from its first line, that line when it introduces the list (ends with ':').
+void take_lead(MessageLayout& layout) {
+    wxString& list = layout.list;
+    const size_t paragraph_end = list.find("\n\n");
+    if (paragraph_end != wxString::npos && short_paragraph(list.substr(0, paragraph_end))) {
+        layout.lead = list.substr(0, paragraph_end);
+        list.erase(0, paragraph_end + 2);
+        return;
+    }
+    const size_t line_end = list.find('\n');
+    if (line_end == wxString::npos) return;
+    const wxString first = list.substr(0, line_end);
+    if (!first.EndsWith(":") || !short_paragraph(first)) return;
+    layout.lead = first;
+    list.erase(0, line_end + 1);
+}
+
+// Moves the closing out of the end of `layout.list`: a short last paragraph or, after a list
+// of reasons that a lead introduced, a short last line that is no reason but a sentence of its
+// own (what the command left unchanged).
+void take_closing(MessageLayout& layout) {
+    wxString& list = layout.list;
+    const size_t paragraph_at = list.rfind("\n\n");
+    if (paragraph_at != wxString::npos && short_paragraph(list.substr(paragraph_at + 2))) {
+        layout.closing = list.substr(paragraph_at + 2);
+        list.erase(paragraph_at);
+        return;
+    }
+    const size_t line_at = list.rfind('\n');
+    if (layout.lead.empty() || line_at == wxString::npos) return;
+    const wxString last = list.substr(line_at + 1);
+    if (!list_item(list.substr(0, list.find('\n'))) || list_item(last) || !short_paragraph(last))
+        return;
+    layout.closing = last;
+    list.erase(line_at);
+}
+
+}  // namespace
+
 MessageLayout message_layout(const wxString& message) {
     const wxArrayString lines = wxSplit(message, '\n', '\0');
     const bool fits = lines.size() <= PLAIN_BOX_LINES &&
@@ -32,23 +81,11 @@ MessageLayout message_layout(const wxString& message) {
                           return line.length() <= PLAIN_BOX_LINE_LENGTH;
                       });
     if (fits) return {};
-    const auto short_paragraph = [](const wxString& text) {
-        return text.length() <= LEAD_LENGTH &&
-               static_cast<std::size_t>(text.Freq('\n')) < LEAD_LINES;
-    };
     MessageLayout layout;
     layout.split = true;
     layout.list = message;
-    const size_t lead_end = layout.list.find("\n\n");
-    if (lead_end != wxString::npos && short_paragraph(layout.list.substr(0, lead_end))) {
-        layout.lead = layout.list.substr(0, lead_end);
-        layout.list.erase(0, lead_end + 2);
-    }
-    const size_t closing_at = layout.list.rfind("\n\n");
-    if (closing_at != wxString::npos && short_paragraph(layout.list.substr(closing_at + 2))) {
-        layout.closing = layout.list.substr(closing_at + 2);
-        layout.list.erase(closing_at);
-    }
+    take_lead(layout);
+    take_closing(layout);
     return layout;
 }
 

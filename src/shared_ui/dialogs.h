@@ -46,7 +46,9 @@ class Dialogs {
 // How a message box shows `message`: whole, as the toolkit's box does, when it fits a small
 // screen; otherwise (`split`) as a list box whose lead and closing are the message's first and
 // last paragraphs, when they are short (a question stays in view), and whose list is the rest,
-// so the buttons stay on the screen whatever the text.
+// so the buttons stay on the screen whatever the text. A text that runs its list on from its
+// first line keeps in view that line when it introduces the list (ends with ':'), and after a
+// list of reasons ("<what>: <why>") a last line that is no reason.
 struct MessageLayout {
     bool split = false;
     wxString lead;

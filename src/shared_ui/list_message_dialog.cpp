@@ -9,7 +9,13 @@
 #include <wx/textctrl.h>
 #include <wx/tokenzr.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
+
+#include "shared_ui/dialogs.h"
 
 namespace shared_ui {
 
@@ -35,22 +41,48 @@ int shown_lines(const wxWindow& window, const wxString& text, int width) {
     return std::max(lines, 1);
 }
 
+// The icon the toolkit's own message box shows for `style`: the flag's (error before warning
+// before question before information), none for wxICON_NONE, and without a flag a question
+// for a Yes/No box and information for any other. The toolkit's icon lookup takes one flag.
+long icon_of(long style) {
+    if (style & wxICON_NONE) return wxICON_NONE;
+    for (const long flag : {wxICON_ERROR, wxICON_WARNING, wxICON_QUESTION, wxICON_INFORMATION})
+        if (style & flag) return flag;
+    return (style & wxYES) ? wxICON_QUESTION : wxICON_INFORMATION;
+}
+
+// Tells an assistive tool (a screen reader) what the toolkit's box would: an alert, read out
+// with its text when it opens. A dialog window of the toolkit is otherwise a plain frame.
+void present_as_alert([[maybe_unused]] wxWindow& window, [[maybe_unused]] const wxString& text) {
+#ifdef __WXGTK__
+    AtkObject* accessible = gtk_widget_get_accessible(window.GetHandle());
+    if (accessible == nullptr) return;
+    atk_object_set_role(accessible, ATK_ROLE_ALERT);
+    atk_object_set_description(accessible, text.utf8_str());
+#endif
+}
+
 }  // namespace
 
 ListMessageDialog::ListMessageDialog(wxWindow* parent, const wxString& lead, const wxString& list,
                                      const wxString& closing, const wxString& caption, long style)
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-               NAME) {
+               NAME),
+      style_(style) {
     const wxRect area = wxDisplay(parent != nullptr ? parent : this).GetClientArea();
     const int max_width = std::min(MAX_WIDTH, area.width - FRAME_ROOM_X);
     const int max_height = std::min(MAX_HEIGHT, area.height - FRAME_ROOM_Y);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     int text_width = max_width - 2 * BORDER;
-    const wxIcon icon = wxArtProvider::GetMessageBoxIcon(static_cast<int>(style));
+    const long icon_flag = icon_of(style);
+    const wxIcon icon = icon_flag == wxICON_NONE
+                            ? wxIcon()
+                            : wxArtProvider::GetMessageBoxIcon(static_cast<int>(icon_flag));
     if (icon.IsOk()) {
-        body->Add(new wxStaticBitmap(this, wxID_ANY, icon),
-                  wxSizerFlags().Top().Border(wxRIGHT, GAP));
+        body->Add(
+            new wxStaticBitmap(this, wxID_ANY, icon, wxDefaultPosition, wxDefaultSize, 0, "icon"),
+            wxSizerFlags().Top().Border(wxRIGHT, GAP));
         text_width -= icon.GetWidth() + GAP;
     }
     auto* texts = new wxBoxSizer(wxVERTICAL);
@@ -89,6 +121,12 @@ ListMessageDialog::ListMessageDialog(wxWindow* parent, const wxString& lead, con
         SetEscapeId(wxID_NO);
     else
         SetEscapeId(wxID_OK);
+    // Each button ends the box with its own id: the dialog's own handling ends it with
+    // wxID_CANCEL for the escape button (No of a Yes/No box) and not at all for No beside
+    // Cancel.
+    for (const wxWindowID id : {wxID_OK, wxID_CANCEL, wxID_YES, wxID_NO})
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent& event) { EndModal(event.GetId()); }, id);
 
     if (list_ != nullptr) {
         // The list takes what the rest leaves of the largest height, and no more than it needs.
@@ -109,9 +147,13 @@ ListMessageDialog::ListMessageDialog(wxWindow* parent, const wxString& lead, con
         button->SetFocus();
     }
     Centre(wxBOTH);
+    present_as_alert(*this, list_box_text(lead, list, closing));
 }
 
 int ListMessageDialog::answer_of(int button_id) const {
+    // A box without Cancel that ends otherwise (closed by its window frame) ends with its
+    // escape button's answer, as the toolkit's box does.
+    if (button_id == wxID_CANCEL && !(style_ & wxCANCEL)) button_id = GetEscapeId();
     switch (button_id) {
         case wxID_OK:
             return wxOK;

@@ -2,7 +2,9 @@
 // A message box whose body holds a list of any length. The toolkit's message box grows with its
 // text until its buttons leave the screen; this one keeps its size within a 1024x768 screen (and
 // within the display it is shown on): the lead and the closing sentences stay in view, the list
-// scrolls inside the box, and a line longer than the box wraps inside the list.
+// scrolls inside the box, and a line longer than the box wraps inside the list. Like the
+// toolkit's box it answers wxNO to Escape when it asks Yes or No without Cancel, and an
+// assistive tool meets it as an alert.
 #include <wx/dialog.h>
 #include <wx/string.h>
 
@@ -21,8 +23,8 @@ class ListMessageDialog : public wxDialog {
     static constexpr int MAX_HEIGHT = 560;
 
     // `lead`, then the `list` (lines separated by "\n"; none: no list), then `closing`. `style`
-    // as for wxMessageBox: wxOK, wxCANCEL, wxYES_NO, wxNO_DEFAULT, wxCANCEL_DEFAULT and one
-    // icon.
+    // as for wxMessageBox: wxOK, wxCANCEL, wxYES_NO, wxNO_DEFAULT, wxCANCEL_DEFAULT and an
+    // icon flag or none; the icon is the one the toolkit's box would show.
     ListMessageDialog(wxWindow* parent, const wxString& lead, const wxString& list,
                       const wxString& closing, const wxString& caption, long style);
 
@@ -33,6 +35,7 @@ class ListMessageDialog : public wxDialog {
     wxTextCtrl* list() const { return list_; }  // nullptr without a list
 
   private:
+    long style_;
     wxStaticText* lead_ = nullptr;
     wxTextCtrl* list_ = nullptr;
 };

@@ -18,7 +18,7 @@ TEST(LeftOut, AKeyOfManyModulesIsNamedOnceAndTheFewKeepTheirLines) {
         const char* name;
         std::vector<Module> modules;
         std::size_t all_modules;
-        std::vector<std::string> global;
+        helpers::left_out::Global global;
         std::vector<std::string> expected;
     };
     std::vector<Module> mixed = numbered(5, {"log_level"});
@@ -63,8 +63,13 @@ TEST(LeftOut, AKeyOfManyModulesIsNamedOnceAndTheFewKeepTheirLines) {
         {"the global settings last",
          numbered(1, {"x:y"}),
          1,
-         {"extra_global_key", "GLOBAL.region"},
+         {"global.toml", {"extra_global_key", "GLOBAL.region"}},
          {"m1: x:y", "global.toml: extra_global_key, GLOBAL.region"}},
+        {"a field of the Global box",
+         numbered(1, {}),
+         1,
+         {"Global box", {"Update host"}},
+         {"Global box: Update host"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

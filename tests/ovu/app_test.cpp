@@ -2,6 +2,7 @@
 // tool, and the failures that must not go unnoticed.
 #include "ovu/app.h"
 
+#include <wx/artprov.h>
 #include <wx/frame.h>
 #include <wx/treectrl.h>
 
@@ -347,6 +348,31 @@ TEST_F(AppEventsTest, ExceptionsInHandlersQueuedEventsAndCallAfterAreLoggedAndSk
                      "Traceback:\n"),
               0);
     EXPECT_GE(logged("Value: in a closure"), 0);
+}
+
+// A toolkit assertion that fails in the program reaches no user: the program's handler writes
+// it to the main log at ERROR, with where it failed and what, shows nothing, and the program
+// goes on. (The tests' own handler, put back at the end, fails a test on any assertion.)
+TEST_F(AppEventsTest, AFailedToolkitAssertionIsLoggedAndNothingIsShown) {
+    const std::size_t windows = wxTopLevelWindows.size();
+    const wxAssertHandler_t tests_handler = ovu::install_assert_handler();
+    // The toolkit asserts on a style that names no icon, then answers with an icon of its own.
+    const wxIcon icon = wxArtProvider::GetMessageBoxIcon(wxOK);
+    wxSetAssertHandler(tests_handler);
+
+    EXPECT_TRUE(icon.IsOk()) << "the toolkit did not go on";
+    EXPECT_EQ(wxTopLevelWindows.size(), windows) << "a window was shown";
+    const int at = logged("incorrect message box icon flags");
+    ASSERT_GE(at, 0) << "the assertion was not logged";
+    const auto record = capture->records()[static_cast<std::size_t>(at)];
+    EXPECT_EQ(record.level, vorpel_helpers::log::ERROR);
+    EXPECT_NE(record.message.find("GetMessageBoxIconId"), std::string::npos) << record.message;
+    // The toolkit's file and line.
+    const std::size_t file = record.message.find("artprov.cpp:");
+    ASSERT_NE(file, std::string::npos) << record.message;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(record.message[file + 12])))
+        << record.message;
+    EXPECT_NE(record.message.find("Assert failure"), std::string::npos) << record.message;
 }
 
 }  // namespace

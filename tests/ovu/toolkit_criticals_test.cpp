@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 
@@ -15,6 +16,8 @@
 #include "ovu/module_pages.h"
 #include "ovu/zelvo_ov.h"
 #include "ovu_fixture.h"
+#include "shared_ui/list_message_dialog.h"
+#include "support/modal_box.h"
 
 namespace {
 
@@ -166,6 +169,65 @@ TEST_F(ToolkitCriticalsTest, ClosedTabsReadByAnAssistiveToolLogNoCritical) {
     EXPECT_GT(main_reader.removals, 0);
     EXPECT_TRUE(criticals.messages.empty())
         << criticals.messages.size() << " criticals, first " << criticals.messages.front();
+}
+
+// Dialogs whose boxes of one caption are the real ones; every other box is answered from the
+// script.
+class RealBoxesOf : public ScriptedDialogs {
+  public:
+    explicit RealBoxesOf(wxString caption) : caption_(std::move(caption)) {}
+    int message_box(const wxString& message, const wxString& caption, long style,
+                    wxWindow* parent) override {
+        if (caption != caption_)
+            return ScriptedDialogs::message_box(message, caption, style, parent);
+        messages.push_back({message, caption, style});
+        return shared_ui::Dialogs::message_box(message, caption, style, parent);
+    }
+    int list_box(const wxString& lead, const wxString& list, const wxString& closing,
+                 const wxString& caption, long style, wxWindow* parent) override {
+        if (caption != caption_)
+            return ScriptedDialogs::list_box(lead, list, closing, caption, style, parent);
+        return shared_ui::Dialogs::list_box(lead, list, closing, caption, style, parent);
+    }
+
+  private:
+    wxString caption_;
+};
+
+// "Download log" of a module whose service answers ERROR with a long message: its box, a line
+// too wide for the toolkit's box, is the scrolling list box, shown with no toolkit assertion
+// (any fails the test), though its style names no icon.
+TEST_F(ToolkitCriticalsTest, ALongAnswerToDownloadLogShowsItsBoxWithoutAnAssertion) {
+    auto real = std::make_unique<RealBoxesOf>("Completed");
+    dialogs = real.get();
+    shared_ui::set_dialogs(std::move(real));
+    auto& kinds = shared_ui::require_window<wxComboBox>(&new_box_pane(), consts::MAIN_NEW_TYPE);
+    kinds.SetSelection(0);
+    press("Add");
+    ASSERT_EQ(page_names().size(), 1u);
+    const std::string reason(250, 'r');
+    fake.set_status("download_log", {"ERROR", reason}, 1);
+    shared->alive = true;
+
+    wxString shown_name, shown_list;
+    ModalBox box(
+        [&](wxDialog& dialog) {
+            shown_name = dialog.GetName();
+            if (auto* list = dynamic_cast<wxTextCtrl*>(dialog.FindWindow("list")))
+                shown_list = list->GetValue();
+        },
+        ModalBox::press(wxID_OK));
+    press("Download log");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!box.seen() && !box.timed_out() && std::chrono::steady_clock::now() < deadline) {
+        pump_events(1);
+        wxMilliSleep(10);
+    }
+    ASSERT_TRUE(box.seen()) << "no box was shown";
+    EXPECT_EQ(shown_name, shared_ui::ListMessageDialog::NAME);
+    EXPECT_EQ(from_wx(shown_list), "System responded with status ERROR: " + reason);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].style & wxICON_MASK, 0) << "the style names an icon";
 }
 
 }  // namespace

@@ -225,6 +225,26 @@ TEST_F(Commands, SaveOverAFolderFailsInBothForms) {
     EXPECT_EQ(page_names(), (std::vector<std::string>{"rcv1"}));
 }
 
+// Too many modules that cannot be written for the toolkit's box: the long box keeps in view the
+// sentence that leads into them and the one that says the file was not changed.
+TEST_F(Commands, ManyModulesThatCannotBeWrittenKeepTheSentencesOfTheirBoxInView) {
+    config::zelvo_i_version = 4;
+    for (int i = 1; i <= 30; ++i)
+        dynamic_cast<StandInCustom&>(add("cus", "c" + std::to_string(i))).text->ChangeValue("<x");
+    const auto target = dir / "site.xml";
+    choose(target.string());
+    window->on_save();
+    ASSERT_EQ(boxes("Save failed"), 1u);
+    const shared_ui::MessageLayout layout =
+        shared_ui::message_layout(dialogs->messages.back().message);
+    EXPECT_TRUE(layout.split);
+    EXPECT_EQ(layout.lead, "Nothing was saved, because these modules could not be written:");
+    EXPECT_TRUE(layout.list.StartsWith("c1: ")) << layout.list;
+    EXPECT_TRUE(layout.list.Contains("\nc30: ")) << layout.list;
+    EXPECT_EQ(layout.closing, "The file " + target.string() + " was not changed.");
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST_F(Commands, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     add("rcv", "rcv1");

@@ -169,11 +169,20 @@ TEST_F(FormChangeBox, NamesAllThatTheWrittenFileLacksAndManyModulesKeyOnce) {
          {},
          {},
          {"[r2]"}},
+        {"the update host, which a configuration set has no key for",
+         {},
+         "<conf><update_host>updates.example</update_host><sites_path>S</sites_path><modules>" +
+             rcv2 + "</modules></conf>",
+         {"Global box: Update host"},
+         {"updates.example"},
+         {"[r2]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool from_set = c.xml.empty();
         config::zelvo_i_version = from_set ? 5 : 4;
+        // A document without an update host leaves the field as it was: each row starts empty.
+        ovu::documents::global_entry(*window, helpers::consts::MAIN_UPDATE).SetValue("");
         if (from_set)
             load_set(c.confs);
         else

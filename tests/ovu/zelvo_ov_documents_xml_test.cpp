@@ -122,6 +122,24 @@ TEST_F(XmlDocument, ReadingReplacesGlobalBoxAndPagesWhateverTheRootIsCalled) {
     EXPECT_EQ(named<wxNotebook>(consts::NOTEBOOK_MAIN).GetSelection(), 1);
 }
 
+// Too many left-out modules for the toolkit's box: the long box keeps the sentence that leads
+// into them in view above the scrolling list of modules.
+TEST_F(XmlDocument, ManyModulesLeftOutKeepTheLeadOfTheirBoxInView) {
+    std::string modules;
+    for (int i = 1; i <= 30; ++i)
+        modules += "<module><name>typeless" + std::to_string(i) + "</name></module>";
+    window->parse_xml(parse("<conf><modules>" + modules + "</modules></conf>"));
+    ASSERT_EQ(boxes(ovu::documents::LOAD_ERRORS_CAPTION), 1u);
+    const shared_ui::MessageLayout layout =
+        shared_ui::message_layout(dialogs->messages.back().message);
+    EXPECT_TRUE(layout.split);
+    EXPECT_EQ(layout.lead, "These modules and documents were left out:");
+    EXPECT_TRUE(layout.list.StartsWith("typeless1: ")) << layout.list;
+    EXPECT_TRUE(layout.list.EndsWith("\ntypeless30: The module element has no type."))
+        << layout.list;
+    EXPECT_TRUE(layout.closing.empty()) << layout.closing;
+}
+
 TEST_F(XmlDocument, AModuleThatFailsIsRemovedAndTheRestRead) {
     window->parse_xml(
         parse("<conf><modules>"

@@ -1,10 +1,14 @@
 #include "shared_ui/dialogs.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -14,6 +18,7 @@
 
 #include "shared_ui/list_message_dialog.h"
 #include "support/gui_test.h"
+#include "support/modal_box.h"
 
 namespace {
 
@@ -38,7 +43,17 @@ TEST(MessageLayout, AMessageASmallScreenCannotHoldGoesToAScrollingList) {
          "Upload failed:", ""},
         {"a short question after the list stays in view",
          lines_of("Overwrite?\n", 150) + "\n\nContinue?", true, "Overwrite?", "Continue?"},
-        {"many lines, no paragraph", lines_of("Upload failed:", 150), true, "", ""},
+        {"a first line that introduces the list stays in view", lines_of("Upload failed:", 150),
+         true, "Upload failed:", ""},
+        {"many lines, no paragraph, no introduction", lines_of("Head", 150), true, "", ""},
+        {"a closing sentence after a list of reasons stays in view",
+         lines_of("Nothing was saved, because these modules could not be written:", 30) +
+             "\nThe file /tmp/site.zip was not changed.",
+         true, "Nothing was saved, because these modules could not be written:",
+         "The file /tmp/site.zip was not changed."},
+        {"the last reason of a list stays in the list",
+         lines_of("These modules and documents were left out:", 30, "."), true,
+         "These modules and documents were left out:", ""},
         {"one line wider than a screen", "Key: " + long_line, true, "", ""},
         {"a long first paragraph stays in the list", lines_of("Lead", 5, " " + long_line) + "\n\nx",
          true, "", "x"},
@@ -49,8 +64,16 @@ TEST(MessageLayout, AMessageASmallScreenCannotHoldGoesToAScrollingList) {
         if (!c.split) continue;
         EXPECT_EQ(layout.lead, c.lead) << c.name;
         EXPECT_EQ(layout.closing, c.closing) << c.name;
-        // Nothing of the message is lost between the lead, the list and the closing.
-        EXPECT_EQ(shared_ui::list_box_text(layout.lead, layout.list, layout.closing), c.message)
+        // Nothing of the message is lost between the lead, the list and the closing, each parted
+        // from the list by a blank line or a line break.
+        const auto parted = [&](const wxString& part, bool first) {
+            if (part.empty()) return wxString();
+            const wxString blank = first ? part + "\n\n" : "\n\n" + part;
+            const bool by_blank = first ? c.message.StartsWith(blank) : c.message.EndsWith(blank);
+            return by_blank ? blank : first ? part + "\n" : "\n" + part;
+        };
+        EXPECT_EQ(parted(layout.lead, true) + layout.list + parted(layout.closing, false),
+                  c.message)
             << c.name;
     }
 }
@@ -100,6 +123,115 @@ TEST(MessageBox, AMessageOfManyLinesFitsTheScreenAndShowsEveryLine) {
     EXPECT_TRUE(box.Contains(ok)) << "OK lies outside the box";
     EXPECT_TRUE(list.Contains("\nm400: the reason"));
     EXPECT_TRUE(list.StartsWith("m1: the reason"));
+}
+
+// A text one line too wide for the toolkit's box, as a service's long answer makes it.
+const wxString WIDE_TEXT = "System responded with status ERROR: " + wxString(wxUniChar('e'), 250);
+
+// The pixels of an icon, to tell one shown icon from another.
+wxImage pixels_of(const wxBitmap& bitmap) { return bitmap.ConvertToImage(); }
+bool same_pixels(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+// A long box takes its icon as the toolkit's own box does, whatever flags its style holds: the
+// one its flag names, none for wxICON_NONE, and without a flag a question for a Yes/No box and
+// information for any other. No style raises a toolkit assertion.
+TEST(MessageBox, ALongBoxShowsTheIconTheToolkitsBoxWouldShow) {
+    const struct {
+        const char* name;
+        long style;
+        long icon;  // 0: none shown
+    } cases[] = {
+        {"no icon flag", wxOK | wxCENTRE, wxICON_INFORMATION},
+        {"no icon flag, Yes/No", wxYES_NO, wxICON_QUESTION},
+        {"no icon flag, OK/Cancel", wxOK | wxCANCEL, wxICON_INFORMATION},
+        {"none", wxOK | wxICON_NONE, 0},
+        {"error", wxOK | wxICON_ERROR, wxICON_ERROR},
+        {"warning", wxOK | wxICON_WARNING, wxICON_WARNING},
+        {"question", wxYES_NO | wxICON_QUESTION, wxICON_QUESTION},
+        {"information", wxOK | wxICON_INFORMATION, wxICON_INFORMATION},
+        {"error over information", wxOK | wxICON_ERROR | wxICON_INFORMATION, wxICON_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool list = false;
+        wxImage shown;
+        ovu_test::ModalBox box(
+            [&](wxDialog& dialog) {
+                list = dialog.GetName() == shared_ui::ListMessageDialog::NAME;
+                if (auto* icon = dynamic_cast<wxStaticBitmap*>(dialog.FindWindow("icon")))
+                    shown = pixels_of(icon->GetBitmap());
+            },
+            [](wxDialog& dialog) { dialog.EndModal(wxID_OK); });
+        shared_ui::Dialogs real;
+        real.message_box(WIDE_TEXT, "Completed", c.style, nullptr);
+        ASSERT_TRUE(box.seen());
+        EXPECT_TRUE(list) << "the box was not the scrolling list box";
+        if (c.icon == 0) {
+            EXPECT_FALSE(shown.IsOk()) << "an icon is shown";
+            continue;
+        }
+        const wxImage expected =
+            pixels_of(wxArtProvider::GetMessageBoxIcon(static_cast<int>(c.icon)));
+        ASSERT_TRUE(expected.IsOk()) << "the toolkit has no such icon to compare with";
+        EXPECT_TRUE(same_pixels(shown, expected)) << "another icon is shown";
+    }
+}
+
+// A long box answers as the toolkit's box does: each button its own answer, and Escape No for a
+// Yes/No box without Cancel, Cancel where there is one.
+TEST(MessageBox, ALongBoxAnswersAsTheToolkitsBoxDoes) {
+    using ovu_test::ModalBox;
+    const struct {
+        const char* name;
+        long style;
+        std::function<void(wxDialog&)> end;
+        int answer;
+    } cases[] = {
+        {"Yes", wxYES_NO, ModalBox::press(wxID_YES), wxYES},
+        {"No", wxYES_NO, ModalBox::press(wxID_NO), wxNO},
+        {"Escape of Yes/No", wxYES_NO | wxICON_QUESTION, ModalBox::escape(), wxNO},
+        {"No of Yes/No/Cancel", wxYES_NO | wxCANCEL, ModalBox::press(wxID_NO), wxNO},
+        {"Escape of Yes/No/Cancel", wxYES_NO | wxCANCEL, ModalBox::escape(), wxCANCEL},
+        {"OK", wxOK | wxCANCEL, ModalBox::press(wxID_OK), wxOK},
+        {"Cancel", wxOK | wxCANCEL, ModalBox::press(wxID_CANCEL), wxCANCEL},
+        {"Escape of OK", wxOK, ModalBox::escape(), wxOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalBox box([](wxDialog&) {}, c.end);
+        shared_ui::Dialogs real;
+        EXPECT_EQ(real.message_box(WIDE_TEXT, "Question", c.style, nullptr), c.answer);
+        EXPECT_TRUE(box.seen());
+        EXPECT_FALSE(box.timed_out()) << "the box did not end";
+    }
+}
+
+// An assistive tool (a screen reader) meets the long box as it meets the toolkit's box: an
+// alert, whose text it reads when the box opens.
+TEST(MessageBox, ALongBoxIsAnAlertWithItsTextForAScreenReader) {
+    const wxString lead = "These modules and documents were left out:";
+    AtkRole role = ATK_ROLE_INVALID;
+    wxString name, description;
+    ovu_test::ModalBox box(
+        [&](wxDialog& dialog) {
+            AtkObject* accessible = gtk_widget_get_accessible(dialog.GetHandle());
+            if (accessible == nullptr) return;
+            role = atk_object_get_role(accessible);
+            name = wxString::FromUTF8(atk_object_get_name(accessible));
+            description = wxString::FromUTF8(atk_object_get_description(accessible));
+        },
+        [](wxDialog& dialog) { dialog.EndModal(wxID_OK); });
+    shared_ui::Dialogs real;
+    real.message_box(lines_of(lead, 40) + "\nNothing else was changed.",
+                     "Configuration loaded with errors", wxOK | wxICON_WARNING, nullptr);
+    ASSERT_TRUE(box.seen());
+    EXPECT_EQ(role, ATK_ROLE_ALERT) << atk_role_get_name(role);
+    EXPECT_EQ(name, "Configuration loaded with errors");
+    EXPECT_TRUE(description.StartsWith(lead)) << description;
+    EXPECT_TRUE(description.EndsWith("Nothing else was changed.")) << description;
 }
 
 }  // namespace
