@@ -110,6 +110,17 @@ class Machine {
         return false;
     }
 
+    // The namespaces in scope at this start tag, its own included, within their bound.
+    bool namespaces_fit() {
+        const std::size_t in_scope = in_scope_ + pending_namespaces_;
+        counts_.namespaces_in_scope = std::max(counts_.namespaces_in_scope, in_scope);
+        if (in_scope <= limits_.namespaces_in_scope) return true;
+        refuse(tag_at_, "The start tag of <" + shown_tag_ + "> has more than " +
+                            std::to_string(limits_.namespaces_in_scope) +
+                            " namespaces in scope, more than any document read here declares.");
+        return false;
+    }
+
     void open_element() {
         scopes_.push_back(pending_namespaces_);
         in_scope_ += pending_namespaces_;
@@ -256,6 +267,9 @@ class Machine {
                 after_value_ = false;
                 state_ = State::tag;
                 if (!note_name(tag_name_, tag_at_)) return Step::done;
+                // Namespaces the DTD gives by default: any element may get them all.
+                pending_namespaces_ = namespace_defaults_;
+                if (!namespaces_fit()) return Step::done;
                 return Step::again;
             case State::tag:
                 if (blank(c)) {
@@ -297,15 +311,7 @@ class Machine {
                 namespace_value_ = name_ == "xmlns" || name_.rfind("xmlns:", 0) == 0;
                 if (namespace_value_) {
                     ++pending_namespaces_;
-                    counts_.namespaces_in_scope =
-                        std::max(counts_.namespaces_in_scope, in_scope_ + pending_namespaces_);
-                    if (in_scope_ + pending_namespaces_ > limits_.namespaces_in_scope) {
-                        refuse(tag_at_, "The start tag of <" + shown_tag_ + "> has more than " +
-                                            std::to_string(limits_.namespaces_in_scope) +
-                                            " namespaces in scope, more than any document read "
-                                            "here declares.");
-                        return Step::done;
-                    }
+                    if (!namespaces_fit()) return Step::done;
                 }
                 state_ = State::attr_before_eq;
                 if (!note_name(name_, tag_at_)) return Step::done;
@@ -370,8 +376,10 @@ class Machine {
                 // A parameter entity's text is read as declarations where it is referred to.
                 if (c == ';') {
                     if (const auto pe = parameter_entities_.find(name_);
-                        pe != parameter_entities_.end())
-                        return count_declared(pe->second);
+                        pe != parameter_entities_.end()) {
+                        namespace_defaults_ += pe->second.namespaces;
+                        return count_declared(pe->second.definitions);
+                    }
                     return Step::done;
                 }
                 return Step::again;
@@ -473,7 +481,10 @@ class Machine {
     // A whole declaration of the internal subset, its keyword apart.
     Step declaration() {
         if (!note_names(decl_, tag_at_)) return Step::done;
-        if (keyword_ == "ATTLIST") return count_declared(definitions(decl_));
+        if (keyword_ == "ATTLIST") {
+            namespace_defaults_ += namespace_words(decl_);
+            return count_declared(definitions(decl_));
+        }
         if (keyword_ == "ENTITY") {
             // "% name 'text'": the text's declarations count where the entity is referred to.
             std::size_t i = 0;
@@ -489,10 +500,19 @@ class Machine {
                 for (std::size_t k = n; k < decl_.size(); ++k)
                     if (decl_[k] == '"' || decl_[k] == '\'' || decl_[k] == '#' || decl_[k] == '&')
                         ++marks;
-                parameter_entities_[name] = marks;
+                parameter_entities_[name] = {marks, namespace_words(decl_.substr(n))};
             }
         }
         return Step::done;
+    }
+
+    // The words that may name a namespace declaration: "xmlns" and "xmlns:prefix".
+    static std::size_t namespace_words(std::string_view text) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find("xmlns"); at != std::string_view::npos;
+             at = text.find("xmlns", at + 1))
+            if (at == 0 || !name_char(static_cast<unsigned char>(text[at - 1]))) ++count;
+        return count;
     }
 
     // The attribute definitions of "name (attribute type default)*": each default is #REQUIRED,
@@ -549,7 +569,12 @@ class Machine {
     std::string value_;
     std::string keyword_;
     std::string decl_;
-    std::map<std::string, std::size_t> parameter_entities_;  // definitions each may make
+    struct ParameterEntity {
+        std::size_t definitions;  // attribute definitions its text may make
+        std::size_t namespaces;   // namespace declarations among them
+    };
+    std::map<std::string, ParameterEntity> parameter_entities_;
+    std::size_t namespace_defaults_ = 0;  // namespace declarations with a default in the DTD
     std::unordered_set<std::string, SeededHash> names_;
     std::optional<Found> found_;
 };
