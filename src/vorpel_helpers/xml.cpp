@@ -208,7 +208,7 @@ Outcome judge_guarded(std::string_view text, const std::string& name, const Pars
 }
 
 Outcome judge(std::string_view text, const std::string& name, const ParseOptions& options = {}) {
-    xml_guard::Guard guard;
+    xml_guard::Guard guard({.distinct_names = options.max_distinct_names});
     const auto refused = guard.feed(text);
     return judge_guarded(text, name, options, refused);
 }

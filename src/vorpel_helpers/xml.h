@@ -65,6 +65,8 @@ struct ParseOptions {
     bool force_utf8 = false;
     // Keep CDATA sections as they are instead of plain text.
     bool keep_cdata = false;
+    // The bound on distinct names, for a kind of document that names each of its entries.
+    std::size_t max_distinct_names = MAX_DISTINCT_NAMES;
 };
 
 struct DocFree {
