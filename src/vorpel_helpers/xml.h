@@ -56,6 +56,7 @@ inline constexpr std::size_t MAX_START_TAG_ATTRIBUTES = xml_guard::MAX_START_TAG
 inline constexpr std::size_t MAX_NAMESPACES_IN_SCOPE = xml_guard::MAX_NAMESPACES_IN_SCOPE;
 inline constexpr std::size_t MAX_DECLARED_ATTRIBUTES = xml_guard::MAX_DECLARED_ATTRIBUTES;
 inline constexpr std::size_t MAX_DISTINCT_NAMES = xml_guard::MAX_DISTINCT_NAMES;
+inline constexpr std::size_t MAX_DECLARATIONS = xml_guard::MAX_DECLARATIONS;
 
 // How text is parsed. The defaults are the form every reader of our configurations expects.
 struct ParseOptions {

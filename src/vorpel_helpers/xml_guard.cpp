@@ -378,6 +378,7 @@ class Machine {
                     if (const auto pe = parameter_entities_.find(name_);
                         pe != parameter_entities_.end()) {
                         namespace_defaults_ += pe->second.namespaces;
+                        if (!count_declarations(pe->second.declarations)) return Step::done;
                         return count_declared(pe->second.definitions);
                     }
                     return Step::done;
@@ -480,7 +481,7 @@ class Machine {
 
     // A whole declaration of the internal subset, its keyword apart.
     Step declaration() {
-        if (!note_names(decl_, tag_at_)) return Step::done;
+        if (!note_names(decl_, tag_at_) || !count_declarations(1)) return Step::done;
         if (keyword_ == "ATTLIST") {
             namespace_defaults_ += namespace_words(decl_);
             return count_declared(definitions(decl_));
@@ -495,12 +496,16 @@ class Machine {
                 std::size_t n = i;
                 while (n < decl_.size() && name_char(static_cast<unsigned char>(decl_[n]))) ++n;
                 const std::string name = decl_.substr(i, n - i);
-                // Any quote, mark or reference in its text may make a definition of it.
+                // Any quote, mark or reference in its text may make a definition of it, any '<'
+                // or reference a declaration.
                 std::size_t marks = 0;
-                for (std::size_t k = n; k < decl_.size(); ++k)
-                    if (decl_[k] == '"' || decl_[k] == '\'' || decl_[k] == '#' || decl_[k] == '&')
-                        ++marks;
-                parameter_entities_[name] = {marks, namespace_words(decl_.substr(n))};
+                std::size_t opens = 0;
+                for (std::size_t k = n; k < decl_.size(); ++k) {
+                    const char ch = decl_[k];
+                    if (ch == '"' || ch == '\'' || ch == '#' || ch == '&') ++marks;
+                    if (ch == '<' || ch == '&') ++opens;
+                }
+                parameter_entities_[name] = {marks, namespace_words(decl_.substr(n)), opens};
             }
         }
         return Step::done;
@@ -533,6 +538,17 @@ class Machine {
         return count;
     }
 
+    // Declarations the DTD makes; false once past their bound (the markup is refused).
+    bool count_declarations(std::size_t count) {
+        declarations_ += count;
+        counts_.declarations = std::max(counts_.declarations, declarations_);
+        if (declarations_ <= limits_.declarations) return true;
+        refuse(tag_at_, "The document's DTD holds more than " +
+                            std::to_string(limits_.declarations) +
+                            " declarations, more than any document read here declares.");
+        return false;
+    }
+
     Step count_declared(std::size_t definitions) {
         declared_ += definitions;
         counts_.declared_attributes = std::max(counts_.declared_attributes, declared_);
@@ -561,6 +577,7 @@ class Machine {
     std::size_t in_scope_ = 0;
     std::vector<std::size_t> scopes_;  // namespaces each open element declared
     std::size_t declared_ = 0;
+    std::size_t declarations_ = 0;
     std::size_t safe_end_ = 0;
     std::optional<std::size_t> root_end_;
     std::string tag_name_;
@@ -572,6 +589,7 @@ class Machine {
     struct ParameterEntity {
         std::size_t definitions;  // attribute definitions its text may make
         std::size_t namespaces;   // namespace declarations among them
+        std::size_t declarations;
     };
     std::map<std::string, ParameterEntity> parameter_entities_;
     std::size_t namespace_defaults_ = 0;  // namespace declarations with a default in the DTD

@@ -13,19 +13,21 @@ namespace vorpel_helpers::xml_guard {
 
 // libxml2 2.9 compares each attribute of a start tag with every earlier one; looks each prefix
 // up among every namespace in scope; compares an element's attribute defaults from the DTD with
-// its attributes on each start tag; and keeps its names in a table that stops growing, so its
-// chains grow with their count. The bounds sit far above anything the program writes, a person
-// writes by hand or the service sends.
+// its attributes on each start tag; and keeps its names and a DTD's declarations in tables that
+// stop growing, so their chains grow with their count. The bounds sit far above anything the
+// program writes, a person writes by hand or the service sends.
 inline constexpr std::size_t MAX_START_TAG_ATTRIBUTES = 1000;  // namespace declarations included
 inline constexpr std::size_t MAX_NAMESPACES_IN_SCOPE = 1000;
 inline constexpr std::size_t MAX_DECLARED_ATTRIBUTES = 64;  // attribute definitions of the DTD
 inline constexpr std::size_t MAX_DISTINCT_NAMES = 200'000;
+inline constexpr std::size_t MAX_DECLARATIONS = 10'000;  // of the DTD, each kept in a table
 
 struct Limits {
     std::size_t start_tag_attributes = MAX_START_TAG_ATTRIBUTES;
     std::size_t namespaces_in_scope = MAX_NAMESPACES_IN_SCOPE;
     std::size_t declared_attributes = MAX_DECLARED_ATTRIBUTES;
     std::size_t distinct_names = MAX_DISTINCT_NAMES;
+    std::size_t declarations = MAX_DECLARATIONS;
 };
 
 // What the guard has counted so far, each as libxml2 counts it or more.
@@ -34,6 +36,7 @@ struct Counts {
     std::size_t namespaces_in_scope = 0;   // the most in scope at one start tag
     std::size_t declared_attributes = 0;   // definitions in the DTD, parameter entities' included
     std::size_t distinct_names = 0;
+    std::size_t declarations = 0;  // of the DTD, parameter entities' included
 };
 
 struct Refusal {

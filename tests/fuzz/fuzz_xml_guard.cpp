@@ -1,7 +1,7 @@
 // The markup guard against libxml2 itself: for every input libxml2 reads as well-formed, what the
-// guard counted (attributes of one start tag, namespaces in scope, DTD attribute definitions,
-// distinct names) is at least what libxml2 built. Less is a hole: libxml2 read more than the
-// guard saw, and a document past a bound would reach it.
+// guard counted (attributes of one start tag, namespaces in scope, DTD attribute definitions and
+// declarations, distinct names) is at least what libxml2 built. Less is a hole: libxml2 read more
+// than the guard saw, and a document past a bound would reach it.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -38,6 +38,7 @@ struct Built {
     std::size_t start_tag_attributes = 0;
     std::size_t namespaces_in_scope = 0;
     std::size_t declared_attributes = 0;
+    std::size_t declarations = 0;
     std::set<std::string> names;
 };
 
@@ -45,6 +46,7 @@ void walk_subset(const xmlDtd* dtd, Built& built) {
     if (dtd == nullptr) return;
     for (const xmlNode* node = dtd->children; node != nullptr; node = node->next) {
         if (node->type == XML_ATTRIBUTE_DECL) ++built.declared_attributes;
+        if (node->type == XML_ELEMENT_DECL || node->type == XML_ENTITY_DECL) ++built.declarations;
         if (node->type == XML_ELEMENT_DECL || node->type == XML_ATTRIBUTE_DECL ||
             node->type == XML_ENTITY_DECL)
             built.names.insert(str(node->name));
@@ -99,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return 0;
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-    guard::Guard counting({none, none, none, none});
+    guard::Guard counting({none, none, none, none, none});
     if (counting.feed(fuzz::text_of(data, size))) return 0;  // bytes it refuses to read at all
     const guard::Counts counted = counting.counts();
 
@@ -121,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::finding("libxml2 had more namespaces in scope than the guard counted");
     if (built.declared_attributes > counted.declared_attributes)
         fuzz::finding("libxml2 built more attribute definitions than the guard counted");
+    if (built.declarations > counted.declarations)
+        fuzz::finding("libxml2 built more DTD declarations than the guard counted");
     if (built.names.size() > counted.distinct_names)
         fuzz::finding("libxml2 built more distinct names than the guard counted");
     return 0;

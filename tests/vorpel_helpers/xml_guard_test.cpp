@@ -40,6 +40,7 @@ constexpr guard::Limits SMALL{.start_tag_attributes = 3,
                               .declared_attributes = 2,
                               .distinct_names = 1000};
 constexpr guard::Limits FEW_NAMES{.distinct_names = 5};
+constexpr guard::Limits FEW_DECLARATIONS{.declarations = 2};
 
 }  // namespace
 
@@ -97,6 +98,12 @@ TEST(XmlGuard, EachBoundCountsWhatTheParserCounts) {
          "<!DOCTYPE r [<!ELEMENT a ANY><!ELEMENT b ANY><!ELEMENT c ANY><!ELEMENT d ANY><!ELEMENT e "
          "ANY>]><r/>",
          names + " @61", FEW_NAMES},
+        {"declarations",
+         "<!DOCTYPE r [<!ELEMENT a ANY><!-- c --><!ENTITY b 'x'><!ELEMENT c ANY>]><r/>",
+         "The document's DTD holds more than 2 declarations @54", FEW_DECLARATIONS},
+        {"declarations a parameter entity makes where it is referred to",
+         "<!DOCTYPE r [<!ENTITY % p '<!ELEMENT a ANY>'> %p; %p;]><r/>",
+         "The document's DTD holds more than 2 declarations @50", FEW_DECLARATIONS},
         {"16-bit units", "\xFF\xFE" + utf16le("<r a='1' b='2' c='3' d='4'/>"),
          "The start tag of <r> " + attributes + " @2"},
         {"16-bit units from the declaration on",

@@ -186,6 +186,9 @@ TEST(Xml, MarkupPastItsBoundsIsRefusedBeforeTheParserReadsIt) {
         defaults += " d" + std::to_string(i) + " CDATA #IMPLIED";
     const std::string declares = "error: The document's DTD declares more than " +
                                  std::to_string(xml::MAX_DECLARED_ATTRIBUTES) + " attributes";
+    std::string elements;
+    for (std::size_t i = 0; i <= xml::MAX_DECLARATIONS; ++i)
+        elements += "<!ELEMENT e" + std::to_string(i) + " ANY>";
     const std::string over = "<conf" + attributes(bound + 1) + ">";
     const struct {
         std::string bytes;
@@ -201,6 +204,9 @@ TEST(Xml, MarkupPastItsBoundsIsRefusedBeforeTheParserReadsIt) {
                          std::to_string(xml::MAX_NAMESPACES_IN_SCOPE) + " namespaces in scope"},
         {"<!DOCTYPE r [<!ATTLIST r" + defaults + ">]><r/>", declares},
         {"<!DOCTYPE r [<!ENTITY % p \"<!ATTLIST r" + defaults + ">\"> %p;]><r/>", declares},
+        {"<!DOCTYPE r [" + elements + "]><r/>", "error: The document's DTD holds more than " +
+                                                    std::to_string(xml::MAX_DECLARATIONS) +
+                                                    " declarations"},
         {"\xFF\xFE" + utf16le(over + "</conf>"),
          "error: The start tag of <conf> holds " + too_many},
         {"<?xml version=\"1.0\" encoding=\"UTF-16LE\"" + utf16le("?>" + over + "</conf>"),
