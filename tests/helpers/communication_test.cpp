@@ -302,8 +302,9 @@ TEST_F(Exchange, AReplyWithMoreAttributesThanAnyReplyHoldsIsRefused) {
                 ADD_FAILURE() << "read";
             } catch (const xml::ParseError& e) {
                 EXPECT_EQ(std::string(e.what()),
-                          "The start tag of <conf> holds more than 64 attributes, more than any "
-                          "document read here holds.");
+                          "The start tag of <conf> holds more than " +
+                              std::to_string(xml::MAX_START_TAG_ATTRIBUTES) +
+                              " attributes, more than any document read here holds.");
             }
         };
         fake.misbehave(CMD_CONF_REQUEST, Fake::reply_bytes(reply), 1);
