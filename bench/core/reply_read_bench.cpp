@@ -49,11 +49,13 @@ std::string declarations(std::size_t size) {
 
 std::string contradicted(std::size_t size) {
     std::string out = "\xFF\xFE";
-    for (const char c : std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")) {
+    // libxml2 switches after the name's closing quote, where its buffers have got to.
+    for (const char c : std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"")) {
         out += c;
         out += '\0';
     }
-    out += "<r><x";
+    // libxml2 has read a few bytes past it as 16-bit units: blanks.
+    out += "?>" + std::string(200, ' ') + "<r><x";
     for (std::size_t i = 0; out.size() < size; ++i) out += " a" + std::to_string(i) + "=\"1\"";
     return out + "/></r>";
 }

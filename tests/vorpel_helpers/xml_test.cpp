@@ -326,6 +326,11 @@ TEST(Xml, AnEncodingTheFirstBytesContradictIsRefused) {
         {"UTF-16LE mark, Latin-1 declared, markup in single bytes",
          "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + over,
          contradicted},
+        // libxml2 switches after the name's closing quote, where its buffers have got to.
+        {"UTF-16LE mark, Latin-1 declared, the rest in single bytes",
+         "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"") + "?>" +
+             std::string(200, ' ') + over,
+         contradicted},
         {"UTF-16LE without a mark, Latin-1 declared",
          utf16le("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + over, contradicted},
         {"UTF-16LE mark, Latin-1 declared, a small document",
