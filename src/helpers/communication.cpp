@@ -220,8 +220,11 @@ std::string decode_base64_relaxed(std::string_view text) {
 
 std::vector<std::pair<std::string, std::string>> statistics_rows(
     std::string_view report, const std::function<void(const std::string&)>& warn) {
-    const xml::ElementTree tree =
-        xml::ElementTree::parse_text(report, "zlvstat", {.keep_blanks = true});
+    // Every entry of the report is an element of its own name: its names bound sits far above
+    // the largest report (a third of a million entries), not at the bound of other documents.
+    constexpr std::size_t MAX_REPORT_NAMES = 1'000'000;
+    const xml::ElementTree tree = xml::ElementTree::parse_text(
+        report, "zlvstat", {.keep_blanks = true, .max_distinct_names = MAX_REPORT_NAMES});
     std::vector<xml::Element> entries = tree.root().children();
     std::stable_sort(
         entries.begin(), entries.end(),

@@ -17,6 +17,7 @@
 
 #include "helpers/atomic_file.h"
 #include "helpers/text_forms.h"
+#include "vorpel_helpers/xml_guard.h"
 
 namespace vorpel_helpers::xml {
 
@@ -157,7 +158,8 @@ Outcome libxml_parse(std::string_view text, const std::string& name,
     ctxt->vctxt.error = &ignore_message;
     ctxt->vctxt.warning = &ignore_message;
     // No NOENT and no DTDLOAD: entities stay references and no outside file is ever read.
-    int options = XML_PARSE_NONET;
+    // NODICT: texts and values stay out of the name table, whose chains grow with its count.
+    int options = XML_PARSE_NONET | XML_PARSE_NODICT;
     if (!parse_options.keep_cdata) options |= XML_PARSE_NOCDATA;
     if (!parse_options.keep_blanks) options |= XML_PARSE_NOBLANKS;
     xmlDoc* doc =
@@ -184,646 +186,31 @@ Outcome libxml_parse(std::string_view text, const std::string& name,
     return outcome;
 }
 
-// ------------------------------------------------------------------------ MarkupGuard
-
-// libxml2 2.9 compares each attribute of a start tag with every earlier one, looks a prefix up
-// among every namespace declared so far, and compares an element's attribute defaults from the
-// DTD with its attributes on each start tag: each costs the square of its count. The guard reads
-// the markup before libxml2 does and stops at the first count past its bound, so no parse costs
-// more than a constant for each byte. It follows libxml2 where a fault makes the parser give up a
-// construct and go on (a '<' or a control character inside a start tag starts over as content),
-// so what it counts is what the parser would count.
-class MarkupMachine {
-  public:
-    struct Found {
-        std::size_t offset;  // where the markup that passed a bound starts, in raw bytes
-        std::string message;
-    };
-
-    // One character: an ASCII code, or 0x80 for anything beyond ASCII, from raw offset `at` to
-    // `end`.
-    std::optional<Found> next(unsigned c, std::size_t at, std::size_t end) {
-        while (step_of(c, at, end) == Step::again) {
-        }
-        if (state_ == State::text) safe_end_ = end;
-        std::optional<Found> found = std::move(found_);
-        found_.reset();
-        return found;
-    }
-
-    // Where the last character outside any markup ended: the bytes up to there hold whole
-    // constructs, so a parser given them never waits inside one.
-    std::size_t safe_end() const { return safe_end_; }
-    // Where the first element that opened at the top closed, once it has.
-    std::optional<std::size_t> root_end() const { return root_end_; }
-
-  private:
-    enum class State {
-        text,
-        lt,
-        bang,
-        bang_match,
-        comment,
-        cdata,
-        pi,
-        end_tag,
-        tag_name,
-        tag,
-        slash,
-        attr_name,
-        attr_before_eq,
-        attr_before_value,
-        attr_value,
-        doctype,
-        doctype_quoted,
-        subset,
-        subset_lt,
-        subset_bang,
-        subset_comment,
-        subset_pi,
-        decl,
-        decl_quoted,
-        doctype_tail
-    };
-    enum class Step { done, again };
-
-    static bool blank(unsigned c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    static bool name_start(unsigned c) {
-        return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-               c == ':';
-    }
-    static bool name_char(unsigned c) {
-        return name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    }
-
-    void refuse(std::size_t offset, std::string message) {
-        found_ = Found{offset, std::move(message)};
-        state_ = State::text;
-    }
-
-    void close_element(std::size_t end) {
-        if (depth_ > 0) --depth_;
-        if (depth_ == 0 && !root_end_) root_end_ = end;
-    }
-
-    Step step_of(unsigned c, std::size_t at, std::size_t end) {
-        switch (state_) {
-            case State::text:
-                if (c == '<') {
-                    state_ = State::lt;
-                    tag_at_ = at;
-                }
-                return Step::done;
-            case State::lt:
-                if (c == '/') {
-                    state_ = State::end_tag;
-                } else if (c == '?') {
-                    state_ = State::pi;
-                    run_ = 0;
-                } else if (c == '!') {
-                    state_ = State::bang;
-                } else if (name_start(c)) {
-                    state_ = State::tag_name;
-                    attributes_ = 0;
-                    tag_name_.assign(1, static_cast<char>(c < 0x80 ? c : '?'));
-                } else {
-                    state_ = State::text;
-                    return Step::again;
-                }
-                return Step::done;
-            case State::bang:
-                // "<!--", "<![CDATA[" or "<!DOCTYPE"; anything else is a fault the parser skips.
-                match_ = c == '-' ? "-" : c == '[' ? "CDATA[" : c == 'D' ? "OCTYPE" : "";
-                if (match_.empty()) {
-                    state_ = State::text;
-                    return Step::again;
-                }
-                target_ = c == '-' ? State::comment : c == '[' ? State::cdata : State::doctype;
-                state_ = State::bang_match;
-                run_ = 0;
-                return Step::done;
-            case State::bang_match:
-                if (c != static_cast<unsigned char>(match_.front())) {
-                    state_ = State::text;
-                    return Step::again;
-                }
-                match_.remove_prefix(1);
-                if (match_.empty()) {
-                    state_ = target_;
-                    run_ = 0;
-                    quote_ = 0;
-                }
-                return Step::done;
-            case State::comment:
-            case State::subset_comment:
-                if (c == '>' && run_ >= 2)
-                    state_ = state_ == State::comment ? State::text : State::subset;
-                run_ = c == '-' ? run_ + 1 : 0;
-                return Step::done;
-            case State::cdata:
-                if (c == '>' && run_ >= 2) state_ = State::text;
-                run_ = c == ']' ? run_ + 1 : 0;
-                return Step::done;
-            case State::pi:
-            case State::subset_pi:
-                if (c == '>' && run_ == 1)
-                    state_ = state_ == State::pi ? State::text : State::subset;
-                run_ = c == '?' ? 1 : 0;
-                return Step::done;
-            case State::end_tag:
-                if (c == '>') {
-                    state_ = State::text;
-                    close_element(end);
-                }
-                if (c == '<') {
-                    state_ = State::text;
-                    return Step::again;
-                }
-                return Step::done;
-            case State::tag_name:
-                if (name_char(c)) {
-                    if (tag_name_.size() < 64) tag_name_ += static_cast<char>(c < 0x80 ? c : '?');
-                    return Step::done;
-                }
-                after_value_ = false;
-                state_ = State::tag;
-                return Step::again;
-            case State::tag:
-                if (blank(c)) {
-                    after_value_ = false;
-                } else if (c == '>') {
-                    state_ = State::text;
-                    ++depth_;
-                } else if (c == '/') {
-                    state_ = State::slash;
-                } else if (name_start(c) && !after_value_) {
-                    if (++attributes_ > MAX_START_TAG_ATTRIBUTES) {
-                        refuse(tag_at_, "The start tag of <" + tag_name_ + "> holds more than " +
-                                            std::to_string(MAX_START_TAG_ATTRIBUTES) +
-                                            " attributes, more than any document read here holds.");
-                        return Step::done;
-                    }
-                    state_ = State::attr_name;
-                    attr_name_.assign(1, static_cast<char>(c));
-                } else {
-                    // The parser gives the tag up and reads on from here as content.
-                    state_ = State::text;
-                    return Step::again;
-                }
-                return Step::done;
-            case State::slash:
-                state_ = State::text;
-                if (c != '>') return Step::again;
-                ++depth_;
-                close_element(end);
-                return Step::done;
-            case State::attr_name:
-                if (name_char(c)) {
-                    if (attr_name_.size() < 6) attr_name_ += static_cast<char>(c);
-                    return Step::done;
-                }
-                if (attr_name_ == "xmlns" || attr_name_ == "xmlns:") {
-                    if (++namespaces_ > MAX_NAMESPACE_DECLARATIONS) {
-                        refuse(tag_at_,
-                               "The document declares more than " +
-                                   std::to_string(MAX_NAMESPACE_DECLARATIONS) +
-                                   " namespaces, more than any document read here declares.");
-                        return Step::done;
-                    }
-                }
-                state_ = State::attr_before_eq;
-                return Step::again;
-            case State::attr_before_eq:
-                if (blank(c)) return Step::done;
-                if (c == '=') {
-                    state_ = State::attr_before_value;
-                    return Step::done;
-                }
-                state_ = State::text;
-                return Step::again;
-            case State::attr_before_value:
-                if (blank(c)) return Step::done;
-                if (c == '"' || c == '\'') {
-                    quote_ = c;
-                    state_ = State::attr_value;
-                    return Step::done;
-                }
-                state_ = State::text;
-                return Step::again;
-            case State::attr_value:
-                if (c == quote_) {
-                    state_ = State::tag;
-                    after_value_ = true;
-                    return Step::done;
-                }
-                if (c == '<' || (c < 0x20 && !blank(c))) {
-                    state_ = State::text;
-                    return Step::again;
-                }
-                return Step::done;
-            case State::doctype:
-                if (c == '"' || c == '\'') {
-                    quote_ = c;
-                    state_ = State::doctype_quoted;
-                } else if (c == '[') {
-                    state_ = State::subset;
-                } else if (c == '>') {
-                    state_ = State::text;
-                }
-                return Step::done;
-            case State::doctype_quoted:
-                if (c == quote_) state_ = State::doctype;
-                return Step::done;
-            case State::subset:
-                if (c == '<') {
-                    state_ = State::subset_lt;
-                    tag_at_ = at;
-                } else if (c == ']') {
-                    state_ = State::doctype_tail;
-                }
-                return Step::done;
-            case State::subset_lt:
-                if (c == '?') {
-                    state_ = State::subset_pi;
-                    run_ = 0;
-                } else if (c == '!') {
-                    state_ = State::subset_bang;
-                    keyword_.clear();
-                } else {
-                    state_ = State::subset;
-                    return Step::again;
-                }
-                return Step::done;
-            case State::subset_bang:
-                if (keyword_.empty() && c == '-') {
-                    keyword_ = "-";
-                    return Step::done;
-                }
-                if (keyword_ == "-") {
-                    state_ = c == '-' ? State::subset_comment : State::subset;
-                    run_ = 0;
-                    return c == '-' ? Step::done : Step::again;
-                }
-                if (c >= 'A' && c <= 'Z' && keyword_.size() < 8) {
-                    keyword_ += static_cast<char>(c);
-                    return Step::done;
-                }
-                state_ = State::decl;
-                return Step::again;
-            case State::decl:
-                if (c == '"' || c == '\'') {
-                    quote_ = c;
-                    state_ = State::decl_quoted;
-                } else if (c == '>') {
-                    state_ = State::subset;
-                } else if (c == '#' && keyword_ == "ATTLIST") {
-                    // Each attribute definition ends in #IMPLIED, #REQUIRED, #FIXED "value" or
-                    // "value": counting the marks and the values counts each at least once.
-                    return count_declared();
-                }
-                return Step::done;
-            case State::decl_quoted:
-                // A parameter entity's text is read as declarations where it is referred to: the
-                // marks and quotes an attribute list would hold in it count as well.
-                if (keyword_ == "ENTITY" && (c == '#' || c == '"' || c == '\'') && c != quote_)
-                    return count_declared();
-                if (c != quote_) return Step::done;
-                state_ = State::decl;
-                if (keyword_ == "ATTLIST") return count_declared();
-                return Step::done;
-            case State::doctype_tail:
-                if (c == '>') state_ = State::text;
-                return Step::done;
-        }
-        return Step::done;
-    }
-
-    Step count_declared() {
-        if (++declared_ > MAX_DECLARED_ATTRIBUTES)
-            refuse(tag_at_, "The document's DTD declares more than " +
-                                std::to_string(MAX_DECLARED_ATTRIBUTES) +
-                                " attributes, more than any document read here declares.");
-        return Step::done;
-    }
-
-    State state_ = State::text;
-    State target_ = State::text;
-    std::string_view match_;
-    unsigned quote_ = 0;
-    unsigned run_ = 0;
-    bool after_value_ = false;
-    std::size_t tag_at_ = 0;
-    std::size_t attributes_ = 0;
-    std::size_t namespaces_ = 0;
-    std::size_t declared_ = 0;
-    std::size_t depth_ = 0;
-    std::size_t safe_end_ = 0;
-    std::optional<std::size_t> root_end_;
-    std::string tag_name_;
-    std::string attr_name_;
-    std::string keyword_;
-    std::optional<Found> found_;
-};
-
-struct HandlerClose {
-    void operator()(xmlCharEncodingHandler* handler) const { xmlCharEncCloseFunc(handler); }
-};
-
-std::string upper_case(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+// The whole parse of `text`, whose bytes a guard has read (all of them, or more) and found
+// `refused`. Markup past the guard's bounds is never given to libxml2: the document is then
+// refused with the guard's words, unless the parser fails for good on the bytes before that
+// markup, as it would have failed before reaching it. A guard that found markup only after
+// more bytes than `text` holds would have found nothing in `text`.
+Outcome judge_guarded(std::string_view text, const std::string& name, const ParseOptions& options,
+                      const std::optional<xml_guard::Refusal>& refused) {
+    if (!refused || refused->seen > text.size()) return libxml_parse(text, name, options);
+    const std::string_view prefix = text.substr(0, refused->prefix_end);
+    Outcome before = libxml_parse(prefix, name, options);
+    // The parser fails before the markup, or at its '<' when it comes after the root.
+    if (!before.doc &&
+        (before.error.code == XML_ERR_DOCUMENT_END ||
+         prefix.size() - std::min(prefix.size(), before.error.unread) < refused->offset))
+        return before;
+    Outcome outcome;
+    outcome.error.message = refused->message;
+    outcome.error.bound = refused->bound;
+    return outcome;
 }
 
-bool named_as(std::string_view name, std::initializer_list<std::string_view> prefixes) {
-    const std::string upper = upper_case(name);
-    for (const std::string_view prefix : prefixes)
-        if (std::string_view(upper).substr(0, prefix.size()) == prefix) return true;
-    return false;
-}
-
-// Encodings that write every ASCII character as its own byte and no other character with a byte
-// below 0x80: their bytes show the markup as they are.
-bool ascii_bytes(std::string_view name) {
-    return named_as(name, {"ISO-8859-", "ISO8859-", "ISO_8859-", "LATIN", "L1", "WINDOWS-125",
-                           "CP125", "ASCII", "US-ASCII", "UTF-8", "UTF8", "KOI8"});
-}
-
-bool wide(std::string_view name) {
-    return named_as(name, {"UTF-16", "UTF16", "UCS-2", "UCS2", "UTF-32", "UTF32", "UCS-4", "UCS4",
-                           "ISO-10646"});
-}
-
-// Reads the bytes of a document as libxml2 will read them, for the markup guard: the encoding
-// from the first bytes as libxml2 detects it (bytes, or 16- or 32-bit units), and from the
-// declaration's encoding on, the characters that libxml2's own decoder for it gives.
-class MarkupGuard {
-  public:
-    struct Found {
-        std::size_t offset;      // where the markup that passed a bound starts
-        std::size_t prefix_end;  // bytes the parser reads before that markup, its '<' included
-        std::string message;
-    };
-
-    // The next bytes; the first bound passed, once (nothing more is read after it).
-    std::optional<Found> feed(std::string_view bytes) {
-        if (found_) return std::nullopt;
-        std::size_t at = fed_;
-        fed_ += bytes.size();
-        if (!detected_) {
-            const std::size_t held = head_.size();
-            head_.append(bytes.substr(0, 4 - held));
-            if (head_.size() < 4) return std::nullopt;
-            detect();
-            if (found_) return found_;
-            // The first bytes were held back: read them now, then the rest of this piece.
-            std::string replay = head_.substr(0, held);
-            replay.append(bytes);
-            return read(replay, at - held);
-        }
-        return read(bytes, at);
-    }
-
-    // The first machine's view (bytes or units) of where whole constructs end and the root ends.
-    std::size_t safe_end() const { return bytes_machine_.safe_end(); }
-    std::optional<std::size_t> root_end() const { return bytes_machine_.root_end(); }
-
-  private:
-    enum class View { bytes, units, refused };
-
-    void detect() {
-        detected_ = true;
-        const auto b = [&](std::size_t i) { return static_cast<unsigned char>(head_[i]); };
-        static constexpr std::array<std::array<int, 4>, 4> ucs4 = {
-            {{0, 0, 0, 0x3C}, {0x3C, 0, 0, 0}, {0, 0, 0x3C, 0}, {0, 0x3C, 0, 0}}};
-        for (std::size_t order = 0; order < ucs4.size(); ++order) {
-            if (b(0) == ucs4[order][0] && b(1) == ucs4[order][1] && b(2) == ucs4[order][2] &&
-                b(3) == ucs4[order][3]) {
-                view_ = View::units;
-                unit_ = 4;
-                // The byte of each unit that holds an ASCII code, and the others must be zero.
-                low_ = order == 0 ? 3 : order == 1 ? 0 : order == 2 ? 2 : 1;
-                return;
-            }
-        }
-        if (b(0) == 0x4C && b(1) == 0x6F && b(2) == 0xA7 && b(3) == 0x94) {
-            view_ = View::refused;
-            found_ = Found{0, 0, "The document is written in EBCDIC, which is not read here."};
-            return;
-        }
-        if ((b(0) == 0 && b(1) == 0x3C && b(2) == 0 && b(3) == 0x3F) ||
-            (b(0) == 0xFE && b(1) == 0xFF)) {
-            view_ = View::units;
-            unit_ = 2;
-            low_ = 1;
-        } else if ((b(0) == 0x3C && b(1) == 0 && b(2) == 0x3F && b(3) == 0) ||
-                   (b(0) == 0xFF && b(1) == 0xFE)) {
-            view_ = View::units;
-            unit_ = 2;
-            low_ = 0;
-        }
-    }
-
-    std::optional<Found> read(std::string_view bytes, std::size_t at) {
-        for (std::size_t i = 0; i < bytes.size(); ++i, ++at) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            unsigned c = byte;
-            if (view_ == View::units) {
-                unit_bytes_[pending_unit_++] = byte;
-                if (pending_unit_ < unit_) continue;
-                pending_unit_ = 0;
-                c = unit_bytes_[low_];
-                for (std::size_t k = 0; k < unit_; ++k)
-                    if (k != low_ && unit_bytes_[k] != 0) c = 0x80;
-            }
-            const std::size_t start = view_ == View::units ? at + 1 - unit_ : at;
-            if (c >= 0x80) c = 0x80;
-            note_declaration(c, start, at + 1);
-            if (found_) return found_;
-            if (auto hit = bytes_machine_.next(c, start, at + 1)) {
-                found_ = Found{hit->offset, hit->offset + (view_ == View::units ? unit_ : 1),
-                               std::move(hit->message)};
-                return found_;
-            }
-        }
-        if (decoder_) {
-            if (auto hit = decode(bytes, at - bytes.size())) return hit;
-        }
-        return std::nullopt;
-    }
-
-    // The XML declaration at the start: once its encoding name is read, libxml2 reads every byte
-    // after that name's closing quote with the decoder it finds for it.
-    void note_declaration(unsigned c, std::size_t start, std::size_t after) {
-        if (declaration_done_) return;
-        // A byte order mark comes before the declaration.
-        if (c == 0x80 && declaration_.empty() && start < 3) return;
-        if (declaration_.size() > 4096 || c == '>') {
-            declaration_done_ = true;
-            return;
-        }
-        declaration_ += static_cast<char>(c);
-        if (declaration_.size() > 6 && c != '"' && c != '\'') return;
-        const auto name = encoding_name();
-        if (!name) return;
-        declaration_done_ = true;
-        if (!name->empty()) switch_encoding(*name, after);
-    }
-
-    // The encoding named so far by a declaration of the form libxml2 reads: "<?xml", a blank,
-    // an optional version ("1." and digits), then encoding="name". Nothing until the name's
-    // closing quote has come; an empty name when the declaration names none.
-    std::optional<std::string> encoding_name() const {
-        const std::string_view d = declaration_;
-        const std::string_view open = "<?xml";
-        if (d.size() <= open.size())
-            return open.substr(0, d.size()) == d ? std::nullopt : std::optional<std::string>("");
-        if (d.substr(0, open.size()) != open || !is_blank(d[open.size()])) return "";
-        std::size_t i = open.size();
-        const auto skip = [&] {
-            while (i < d.size() && is_blank(d[i])) ++i;
-        };
-        // `key` S? = S? and a quoted value: true with the value once read whole, false when the
-        // text is not one, nothing while it may still become one.
-        const auto value = [&](std::string_view key, std::string& out) -> std::optional<bool> {
-            const std::string_view seen = d.substr(i, key.size());
-            if (seen != key.substr(0, seen.size())) return false;
-            if (seen.size() < key.size()) return std::nullopt;
-            i += key.size();
-            skip();
-            if (i == d.size()) return std::nullopt;
-            if (d[i] != '=') return false;
-            ++i;
-            skip();
-            if (i == d.size()) return std::nullopt;
-            const char quote = d[i];
-            if (quote != '"' && quote != '\'') return false;
-            for (++i; i < d.size(); ++i) {
-                if (d[i] == quote) {
-                    ++i;
-                    return true;
-                }
-                out += d[i];
-            }
-            return std::nullopt;
-        };
-        skip();
-        if (i == d.size()) return std::nullopt;
-        if (d[i] == 'v') {
-            // A version that is not read whole leaves the parser before the encoding.
-            std::string version;
-            const auto read = value("version", version);
-            if (!read) return std::nullopt;
-            if (!*read) return "";
-            skip();
-            if (i == d.size()) return std::nullopt;
-        }
-        std::string encoding;
-        const auto read = value("encoding", encoding);
-        if (!read) return std::nullopt;
-        return *read ? encoding : std::string();
-    }
-
-    static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-    void switch_encoding(const std::string& name, std::size_t after) {
-        if (view_ == View::units) {
-            // libxml2 keeps its 16- or 32-bit decoder for such a name; for any other it would
-            // switch at a place set by its buffers, which nothing here can follow.
-            if (wide(name) || ascii_bytes(name)) return;
-            found_ = Found{0, 0,
-                           "The document's declaration names the encoding " + name +
-                               ", which its first bytes contradict."};
-            return;
-        }
-        // libxml2 reads on as it did for these two names, and switches for any other.
-        const std::string upper = upper_case(name);
-        if (upper == "UTF-8" || upper == "UTF8" || upper == "UTF-16" || upper == "UTF16") return;
-        if (ascii_bytes(name)) return;
-        decoder_.reset(xmlFindCharEncodingHandler(name.c_str()));
-        decoded_from_ = after;
-    }
-
-    // The bytes from the switch on, through libxml2's decoder for the declared encoding, read by
-    // a machine of their own; the bytes' own machine reads on as well, so either view counts.
-    std::optional<Found> decode(std::string_view bytes, std::size_t at) {
-        if (at + bytes.size() <= decoded_from_) return std::nullopt;
-        if (at < decoded_from_) {
-            bytes.remove_prefix(decoded_from_ - at);
-            at = decoded_from_;
-        }
-        if (!in_) in_.reset(xmlBufferCreate());
-        if (!out_) out_.reset(xmlBufferCreate());
-        if (!in_ || !out_) throw std::bad_alloc();
-        for (std::size_t done = 0; done < bytes.size();) {
-            const std::size_t n = std::min<std::size_t>(bytes.size() - done, 4096);
-            const std::size_t chunk_at = at + done;
-            xmlBufferAdd(in_.get(), reinterpret_cast<const xmlChar*>(bytes.data() + done),
-                         static_cast<int>(n));
-            done += n;
-            for (;;) {
-                const int before = xmlBufferLength(in_.get());
-                if (before == 0) break;
-                const int ret = xmlCharEncInFunc(decoder_.get(), out_.get(), in_.get());
-                if (ret == -2) {
-                    decoder_.reset();  // libxml2 stops reading at bytes it cannot decode
-                    return std::nullopt;
-                }
-                if (xmlBufferLength(in_.get()) == before) break;  // an incomplete sequence
-            }
-            const xmlChar* text = xmlBufferContent(out_.get());
-            const int length = xmlBufferLength(out_.get());
-            for (int k = 0; k < length; ++k) {
-                const unsigned c = text[k] >= 0x80 ? 0x80 : text[k];
-                if (auto hit = decoded_machine_.next(c, chunk_at, chunk_at)) {
-                    found_ = Found{chunk_at, chunk_at, std::move(hit->message)};
-                    return found_;
-                }
-            }
-            xmlBufferEmpty(out_.get());
-        }
-        return std::nullopt;
-    }
-
-    std::size_t fed_ = 0;
-    bool detected_ = false;
-    std::string head_;
-    View view_ = View::bytes;
-    std::size_t unit_ = 1;
-    std::size_t low_ = 0;
-    std::array<unsigned char, 4> unit_bytes_{};
-    std::size_t pending_unit_ = 0;
-    bool declaration_done_ = false;
-    std::string declaration_;
-    std::unique_ptr<xmlCharEncodingHandler, HandlerClose> decoder_;
-    std::size_t decoded_from_ = 0;
-    std::unique_ptr<xmlBuffer, BufferFree> in_;
-    std::unique_ptr<xmlBuffer, BufferFree> out_;
-    MarkupMachine bytes_machine_;
-    MarkupMachine decoded_machine_;
-    std::optional<Found> found_;
-};
-
-// The whole parse of `text`. Markup past the guard's bounds is never given to libxml2: the
-// document is then refused with the guard's words, unless the parser fails for good on the bytes
-// before that markup, as it would have failed before reaching it.
 Outcome judge(std::string_view text, const std::string& name, const ParseOptions& options = {}) {
-    MarkupGuard guard;
-    if (auto found = guard.feed(text)) {
-        const std::string_view prefix = text.substr(0, found->prefix_end);
-        Outcome before = libxml_parse(prefix, name, options);
-        // The parser fails before the markup, or at its '<' when it comes after the root.
-        if (!before.doc &&
-            (before.error.code == XML_ERR_DOCUMENT_END ||
-             prefix.size() - std::min(prefix.size(), before.error.unread) < found->offset))
-            return before;
-        Outcome refused;
-        refused.error.message = std::move(found->message);
-        refused.error.bound = true;
-        return refused;
-    }
-    return libxml_parse(text, name, options);
+    xml_guard::Guard guard({.distinct_names = options.max_distinct_names});
+    const auto refused = guard.feed(text);
+    return judge_guarded(text, name, options, refused);
 }
 
 DocPtr parse_memory(std::string_view text, const std::string& name,
@@ -1186,8 +573,9 @@ struct IncrementalReader::Impl : ErrorCollector {
     std::string bytes;                 // everything fed so far, capped at max_bytes
     std::size_t pushed = 0;            // how many of them the push parser has seen
     std::size_t force_at = 64 * 1024;  // push whatever there is once this many bytes are in
-    MarkupGuard guard;
-    std::optional<MarkupGuard::Found> beyond;  // markup past the guard's bounds, never pushed
+    // Reads every byte once as it comes; the whole parse of the document trusts its verdict.
+    xml_guard::Guard guard;
+    std::optional<xml_guard::Refusal> beyond;  // markup past the guard's bounds, never pushed
     int depth = 0;
     long end = -1;  // the offset just past the root element's end tag, once read
     // The push parser failed here; the whole parse's error waits for the bytes that follow.
@@ -1245,6 +633,11 @@ struct IncrementalReader::Impl : ErrorCollector {
         }
     }
 
+    // The whole parse of bytes the guard has read already: its verdict stands for them.
+    Outcome judge_read(std::string_view text) const {
+        return judge_guarded(text, "reply", {}, beyond);
+    }
+
     // The verdict of the whole parse: the tree, or its error.
     void settle(Outcome outcome) {
         ctxt.reset();
@@ -1262,12 +655,12 @@ struct IncrementalReader::Impl : ErrorCollector {
     void judge_failure(bool final) {
         const std::size_t upto = final ? bytes.size() : *failed_at;
         if (!final && bytes.size() >= *failed_at + ERROR_CONTEXT_BYTES) return judge_failure(true);
-        Outcome outcome = judge(std::string_view(bytes).substr(0, upto), "reply");
+        Outcome outcome = judge_read(std::string_view(bytes).substr(0, upto));
         if (final || outcome.settled()) settle(std::move(outcome));
     }
 
     // Markup past the guard's bounds came before the root ended: the whole parse's verdict.
-    void judge_beyond() { settle(judge(bytes, "reply")); }
+    void judge_beyond() { settle(judge_read(bytes)); }
 
     // Parses the document's bytes whole, once, and lets the push parser go.
     void finish() {
@@ -1275,7 +668,7 @@ struct IncrementalReader::Impl : ErrorCollector {
             refused = true;
             throw ParseError("The end of the document could not be placed in its bytes");
         }
-        settle(judge(std::string_view(bytes).substr(0, static_cast<std::size_t>(end)), "reply"));
+        settle(judge_read(std::string_view(bytes).substr(0, static_cast<std::size_t>(end))));
     }
 };
 

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "vorpel_helpers/xml_guard.h"
+
 namespace vorpel_helpers::xml {
 
 // The file could not be read (missing, unreadable, too large).
@@ -42,18 +44,19 @@ class TooLargeError : public ParseError {
 };
 
 // A document refused because its markup passes one of the bounds below, which keep every parse
-// linear in its size; what() names the bound ("... holds more than 64 attributes ...").
+// linear in its size; what() names the bound ("... holds more than 1000 attributes ...").
 class BoundError : public ParseError {
   public:
     using ParseError::ParseError;
 };
 
-// Bounds on markup that libxml2 reads at a cost growing with the square of its count; a document
-// past any of them is refused (ParseError) before libxml2 sees that markup. Far above anything a
-// configuration, a reply or a stream document of the service holds.
-inline constexpr std::size_t MAX_START_TAG_ATTRIBUTES = 64;    // namespace declarations included
-inline constexpr std::size_t MAX_NAMESPACE_DECLARATIONS = 64;  // in the whole document
-inline constexpr std::size_t MAX_DECLARED_ATTRIBUTES = 16;     // attribute definitions in a DTD
+// Bounds on markup that libxml2 reads at a cost growing faster than its count (see xml_guard.h);
+// a document past any of them is refused (BoundError) before libxml2 reads that markup.
+inline constexpr std::size_t MAX_START_TAG_ATTRIBUTES = xml_guard::MAX_START_TAG_ATTRIBUTES;
+inline constexpr std::size_t MAX_NAMESPACES_IN_SCOPE = xml_guard::MAX_NAMESPACES_IN_SCOPE;
+inline constexpr std::size_t MAX_DECLARED_ATTRIBUTES = xml_guard::MAX_DECLARED_ATTRIBUTES;
+inline constexpr std::size_t MAX_DISTINCT_NAMES = xml_guard::MAX_DISTINCT_NAMES;
+inline constexpr std::size_t MAX_DECLARATIONS = xml_guard::MAX_DECLARATIONS;
 
 // How text is parsed. The defaults are the form every reader of our configurations expects.
 struct ParseOptions {
@@ -63,6 +66,8 @@ struct ParseOptions {
     bool force_utf8 = false;
     // Keep CDATA sections as they are instead of plain text.
     bool keep_cdata = false;
+    // The bound on distinct names, for a kind of document that names each of its entries.
+    std::size_t max_distinct_names = MAX_DISTINCT_NAMES;
 };
 
 struct DocFree {

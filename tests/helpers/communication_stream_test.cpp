@@ -160,7 +160,8 @@ TEST(StreamDocument, NoLaneNoSiteAndBadBytes) {
     EXPECT_THROW(read_stream_document("<zld v=\"1\"><a></zld>"), xml::ParseError);
     // A vehicle with more attributes than libxml2 reads in linear time is refused unread.
     std::string many = "<zld v=\"1\"><site><vehicles><vehicle";
-    for (int i = 0; i <= 300; ++i) many += " a" + std::to_string(i) + "=\"x\"";
+    for (std::size_t i = 0; i <= xml::MAX_START_TAG_ATTRIBUTES; ++i)
+        many += " a" + std::to_string(i) + "=\"x\"";
     many += "/></vehicles></site></zld>";
     try {
         read_stream_document(many);

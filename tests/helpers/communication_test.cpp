@@ -134,6 +134,17 @@ TEST(Statistics, RowsSortedByNameWithTextOrItems) {
     EXPECT_THROW(statistics_rows("<s>"), xml::ParseError);
 }
 
+// Each entry of the report is an element of its own name: a report of more entries than other
+// documents hold distinct names reads whole.
+TEST(Statistics, AReportOfMoreNamesThanOtherDocumentsHoldIsRead) {
+    std::string report = "<s>";
+    for (std::size_t i = 0; i <= xml::MAX_DISTINCT_NAMES; ++i)
+        report += "<e" + std::to_string(i) + ">1</e" + std::to_string(i) + ">";
+    report += "</s>";
+    EXPECT_THROW(xml::ElementTree::parse_text(report), xml::BoundError);
+    EXPECT_EQ(statistics_rows(report).size(), xml::MAX_DISTINCT_NAMES + 1);
+}
+
 TEST(IncrementalReader, CompleteOnlyWhenTheDocumentEnds) {
     const std::string doc = "<?xml version=\"1.0\"?><r><status>OK</status><t>\xC3\xA9</t></r>";
     // Every split, also inside the two-byte character, gives the same document.
@@ -291,8 +302,9 @@ TEST_F(Exchange, AReplyWithMoreAttributesThanAnyReplyHoldsIsRefused) {
                 ADD_FAILURE() << "read";
             } catch (const xml::ParseError& e) {
                 EXPECT_EQ(std::string(e.what()),
-                          "The start tag of <conf> holds more than 64 attributes, more than any "
-                          "document read here holds.");
+                          "The start tag of <conf> holds more than " +
+                              std::to_string(xml::MAX_START_TAG_ATTRIBUTES) +
+                              " attributes, more than any document read here holds.");
             }
         };
         fake.misbehave(CMD_CONF_REQUEST, Fake::reply_bytes(reply), 1);

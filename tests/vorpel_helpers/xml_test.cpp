@@ -167,19 +167,28 @@ std::string attributes(std::size_t count, std::string_view prefix = "a") {
 
 }  // namespace
 
-// libxml2 spends the square of their count on the attributes of one start tag, on namespace
-// declarations and on a DTD's attribute definitions. Past their bounds a document is refused,
-// whole and in pieces alike, before libxml2 reads that markup; a fault of the parser before it
-// is told as the parser's own, and markup after the root ends the reply as before.
+// libxml2 spends the square of their count on the attributes of one start tag, on namespaces
+// in scope and on a DTD's attribute definitions. Past their bounds a document is refused, whole
+// and in pieces alike, before libxml2 reads that markup; a fault of the parser before it is told
+// as the parser's own, and markup after the root ends the reply as before.
 TEST(Xml, MarkupPastItsBoundsIsRefusedBeforeTheParserReadsIt) {
     const std::size_t bound = xml::MAX_START_TAG_ATTRIBUTES;
-    std::string namespaces = "<r>";
-    for (std::size_t i = 0; i <= xml::MAX_NAMESPACE_DECLARATIONS; ++i)
-        namespaces += "<e xmlns:p" + std::to_string(i) + "=\"u\"/>";
-    namespaces += "</r>";
+    const std::string too_many = "more than " + std::to_string(bound) + " attributes";
+    // Namespaces in scope: declared on nested elements, each tag far below its own bound.
+    const std::size_t per_level = 200;
+    const std::size_t levels = xml::MAX_NAMESPACES_IN_SCOPE / per_level + 1;
+    std::string namespaces;
+    for (std::size_t level = 0; level < levels; ++level)
+        namespaces += "<e" + attributes(per_level, "xmlns:p" + std::to_string(level) + "_") + ">";
+    for (std::size_t level = 0; level < levels; ++level) namespaces += "</e>";
     std::string defaults;
     for (std::size_t i = 0; i <= xml::MAX_DECLARED_ATTRIBUTES; ++i)
         defaults += " d" + std::to_string(i) + " CDATA #IMPLIED";
+    const std::string declares = "error: The document's DTD declares more than " +
+                                 std::to_string(xml::MAX_DECLARED_ATTRIBUTES) + " attributes";
+    std::string elements;
+    for (std::size_t i = 0; i <= xml::MAX_DECLARATIONS; ++i)
+        elements += "<!ELEMENT e" + std::to_string(i) + " ANY>";
     const std::string over = "<conf" + attributes(bound + 1) + ">";
     const struct {
         std::string bytes;
@@ -187,20 +196,21 @@ TEST(Xml, MarkupPastItsBoundsIsRefusedBeforeTheParserReadsIt) {
         std::string in_pieces = "";  // where the reader differs: bytes after the root
     } cases[] = {
         {"<conf" + attributes(bound) + "/>", "<conf" + attributes(bound) + "/>"},
-        {over + "</conf>", "error: The start tag of <conf> holds more than 64 attributes"},
-        {"<r>" + over + "</conf></r>",
-         "error: The start tag of <conf> holds more than 64 attributes"},
+        {over + "</conf>", "error: The start tag of <conf> holds " + too_many},
+        {"<r>" + over + "</conf></r>", "error: The start tag of <conf> holds " + too_many},
         {"<r" + attributes(bound + 1, "xmlns:p") + "/>",
-         "error: The start tag of <r> holds more than 64 attributes"},
-        {namespaces, "error: The document declares more than 64 namespaces"},
-        {"<!DOCTYPE r [<!ATTLIST r" + defaults + ">]><r/>",
-         "error: The document's DTD declares more than 16 attributes"},
-        {"<!DOCTYPE r [<!ENTITY % p \"<!ATTLIST r" + defaults + ">\"> %p;]><r/>",
-         "error: The document's DTD declares more than 16 attributes"},
+         "error: The start tag of <r> holds " + too_many},
+        {namespaces, "error: The start tag of <e> has more than " +
+                         std::to_string(xml::MAX_NAMESPACES_IN_SCOPE) + " namespaces in scope"},
+        {"<!DOCTYPE r [<!ATTLIST r" + defaults + ">]><r/>", declares},
+        {"<!DOCTYPE r [<!ENTITY % p \"<!ATTLIST r" + defaults + ">\"> %p;]><r/>", declares},
+        {"<!DOCTYPE r [" + elements + "]><r/>", "error: The document's DTD holds more than " +
+                                                    std::to_string(xml::MAX_DECLARATIONS) +
+                                                    " declarations"},
         {"\xFF\xFE" + utf16le(over + "</conf>"),
-         "error: The start tag of <conf> holds more than 64 attributes"},
+         "error: The start tag of <conf> holds " + too_many},
         {"<?xml version=\"1.0\" encoding=\"UTF-16LE\"" + utf16le("?>" + over + "</conf>"),
-         "error: The start tag of <conf> holds more than 64 attributes"},
+         "error: The start tag of <conf> holds " + too_many},
         // Markup that only looks like a tag is no tag.
         {"<r><!--" + over + "--><![CDATA[" + over + "]]><?p " + over + "?></r>",
          "<r>&lt;conf a0=\"x\""},
@@ -225,6 +235,131 @@ TEST(Xml, MarkupPastItsBoundsIsRefusedBeforeTheParserReadsIt) {
         ADD_FAILURE() << "a fault of the document told as a bound";
     } catch (const xml::ParseError&) {
     }
+}
+
+namespace {
+
+std::string repeated(std::size_t count, const std::string& before, const std::string& after) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += before + std::to_string(i) + after;
+    return out;
+}
+
+// What Save writes of kept elements whose prefix the root declares: each copy declares it.
+std::string kept_elements(std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string tag = "x:k" + std::to_string(i);
+        out += "<" + tag + " xmlns:x=\"urn:x\">v</" + tag + ">";
+    }
+    return out;
+}
+
+// What Load's reader makes of `bytes`: the document, or "error: " and the message.
+std::string read_file_as_load_does(const std::string& bytes) {
+    TempDir dir;
+    ovu_test::write_file(dir / "conf.xml", bytes);
+    try {
+        return xml::ElementTree::parse_file(dir / "conf.xml").root().to_string();
+    } catch (const xml::ParseError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+}  // namespace
+
+// Documents that the program writes or a person writes by hand, well-formed and far below where
+// libxml2's cost grows faster than the input, read by Load and by the reply reader alike: the
+// bounds count what libxml2 counts (namespaces in scope, attribute definitions as definitions,
+// attributes of one start tag).
+TEST(Xml, ValidDocumentsOfManyAttributesAndNamespacesAreRead) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a saved file whose 70 kept elements each declare their namespace",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<conf xmlns:x=\"urn:x\"><module name=\"r\">" +
+             kept_elements(70) + "</module></conf>"},
+        {"70 modules each declaring the same prefix",
+         "<conf>" + repeated(70, "<module xmlns:x=\"urn:x\" name=\"m", "\"><x:a/></module>") +
+             "</conf>"},
+        {"a lane of 65 attributes", "<conf><lane" + attributes(65, "k") + "/></conf>"},
+        {"a lane of 200 attributes", "<conf><lane" + attributes(200, "k") + "/></conf>"},
+        {"a start tag at the bound",
+         "<conf><lane" + attributes(xml::MAX_START_TAG_ATTRIBUTES, "k") + "/></conf>"},
+        {"a DTD of 9 fixed attribute defaults", "<!DOCTYPE conf [<!ATTLIST conf" +
+                                                    repeated(9, " f", " CDATA #FIXED \"x\"") +
+                                                    ">]><conf/>"},
+        {"a DTD of 40 attribute definitions",
+         "<!DOCTYPE conf [<!ATTLIST conf" + repeated(40, " f", " CDATA #IMPLIED") + ">]><conf/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string whole = read_whole(c.bytes);
+        EXPECT_EQ(whole.rfind("error", 0), std::string::npos) << whole.substr(0, 200);
+        EXPECT_EQ(read_file_as_load_does(c.bytes), whole);
+        EXPECT_EQ(read_in_pieces(c.bytes, 2048), whole);
+        EXPECT_EQ(read_in_pieces(c.bytes, WHOLE), whole);
+    }
+    // Entity declarations declare no attributes: the document is refused for its entities
+    // alone, as a document of the wrong content, not by a bound.
+    const std::string entities =
+        "<!DOCTYPE conf [" + repeated(17, "<!ENTITY e", " \"it's &#169;\">") + "]><conf/>";
+    for (const std::string& read :
+         {read_whole(entities), read_file_as_load_does(entities), read_in_pieces(entities, 2048)})
+        EXPECT_EQ(read.rfind("error: The document uses the entity \"e0\"", 0), 0u) << read;
+}
+
+// The guard and the parser read the same characters whatever the bytes: a declaration that
+// names an encoding its byte order mark or first bytes contradict is refused, whole and in
+// pieces, never read past a bound in another encoding than the parser's.
+TEST(Xml, AnEncodingTheFirstBytesContradictIsRefused) {
+    const std::string over = "<r><x" + attributes(xml::MAX_START_TAG_ATTRIBUTES + 1) + "/></r>";
+    const std::string contradicted =
+        "error: The document's declaration names the encoding ISO-8859-1, which its first bytes "
+        "contradict.";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string expected;  // the document, or the error
+    } cases[] = {
+        {"UTF-16LE mark, Latin-1 declared, markup in single bytes",
+         "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + over,
+         contradicted},
+        // libxml2 switches after the name's closing quote, where its buffers have got to.
+        {"UTF-16LE mark, Latin-1 declared, the rest in single bytes",
+         "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"") + "?>" +
+             std::string(200, ' ') + over,
+         contradicted},
+        {"UTF-16LE without a mark, Latin-1 declared",
+         utf16le("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + over, contradicted},
+        {"UTF-16LE mark, Latin-1 declared, a small document",
+         "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + "<r/>",
+         contradicted},
+        {"UTF-16LE mark, UTF-16 declared",
+         "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"1\"/>"),
+         "<r a=\"1\"/>"},
+        {"UTF-16LE mark, UTF-16LE declared",
+         "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"utf-16le\"?><r a=\"1\"/>"),
+         "<r a=\"1\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_whole(c.bytes), c.expected);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2048}, WHOLE})
+            EXPECT_EQ(read_in_pieces(c.bytes, piece), c.expected) << "pieces of " << piece;
+    }
+}
+
+// libxml2's name dictionary grows its chains with the count of distinct names: past the bound
+// on them a document is refused, as a bound, whole and in pieces.
+TEST(Xml, ADocumentOfTooManyDistinctNamesIsRefused) {
+    const std::string names = "<r>" + repeated(xml::MAX_DISTINCT_NAMES + 1, "<n", "/>") + "</r>";
+    const std::string expected = "error: The document holds more than " +
+                                 std::to_string(xml::MAX_DISTINCT_NAMES) + " distinct names";
+    EXPECT_EQ(read_whole(names).substr(0, expected.size()), expected);
+    EXPECT_EQ(read_in_pieces(names, 2048).substr(0, expected.size()), expected);
+    EXPECT_THROW(xml::ElementTree::parse_text(names), xml::BoundError);
 }
 
 TEST(Xml, AttributesKeepDocumentOrder) {
