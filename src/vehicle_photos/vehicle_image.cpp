@@ -85,6 +85,18 @@ struct SlotSizes {
 std::mutex slot_sizes_mutex;
 std::optional<SlotSizes> slot_sizes;
 
+std::mutex decode_probe_mutex;
+std::function<void(const std::string&)> decode_probe;
+
+void probe_decode(const std::string& path) {
+    std::function<void(const std::string&)> probe;
+    {
+        std::lock_guard lock(decode_probe_mutex);
+        probe = decode_probe;
+    }
+    if (probe) probe(path);
+}
+
 // The picture of a file, its format taken from its content; nothing when it cannot be read, with
 // the reason in `why`. It is measured from its header first and decoded only within the pixel
 // bound: a file of a few megabytes can claim gigabytes of pixels. Safe on any thread.
@@ -108,6 +120,7 @@ std::optional<wxImage> read_picture(const std::string& path, std::string& why) {
               " megapixels a photo may have";
         return std::nullopt;
     }
+    probe_decode(path);
     wxLogNull quiet;  // a failed load is ours to report, never a toolkit message box
     wxImage image;
     image.SetLoadFlags(image.GetLoadFlags() & ~wxImage::Load_Verbose);
@@ -479,6 +492,11 @@ void set_placeholders() {
     for (int slot = 0; slot < 3; ++slot) {
         resize_image(slot_name(IMAGE_SCRL, slot), PLACEHOLDER_IMAGE, true);
     }
+}
+
+void set_decode_probe(std::function<void(const std::string& path)> probe) {
+    std::lock_guard lock(decode_probe_mutex);
+    decode_probe = std::move(probe);
 }
 
 }  // namespace vehicle_photos::vehicle_image

@@ -104,4 +104,8 @@ void change_image(const std::string& image_path,
 // Clears the viewer back to the placeholder pictures. Safe to call from any thread.
 void set_placeholders();
 
+// Tests: called on the thread that decodes a photo, just before it decodes it, with the photo's
+// path; it may hold that thread. Empty: none.
+void set_decode_probe(std::function<void(const std::string& path)> probe);
+
 }  // namespace vehicle_photos::vehicle_image
