@@ -110,6 +110,9 @@ class SharedState {
     // Distance offsets of the photos of a vehicle, by vehicle id (time stamp and lane).
     std::optional<std::map<int, double>> offsets_of(const std::string& vehicle_id) const;
     void set_offsets(const std::string& vehicle_id, std::map<int, double> offsets);
+    // Counts the selections of a vehicle row: a vehicle's photos are prepared only while its
+    // selection is the newest.
+    std::atomic<std::uint64_t> photo_selection{0};
     // Time limits of a picture try; tests shorten them.
     std::chrono::milliseconds picture_timeout{5000};
     std::chrono::milliseconds picture_pause{500};

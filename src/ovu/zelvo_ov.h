@@ -238,15 +238,17 @@ class ZelvoOv : public wxFrame, public modules::graph_host::GraphHost {
     std::string get_tag(const std::string& title, const std::string& group) const;
     std::string get_base_tag(const std::string& title) const;
     // Shows a vehicle's photos from the picture cache with its distance offsets; those in
-    // `prepared` (read by the picture thread) are not read again.
+    // `prepared` (read by the viewer's photo worker) are not read again.
     void load_picture(
         const std::string& image_path_without_story, const std::string& vehicle_id,
         std::shared_ptr<const vehicle_photos::vehicle_image::PreparedPhotos> prepared = nullptr);
     // Whether the selected row is still the vehicle `vehicle_id`.
     bool if_change_image(const std::string& vehicle_id) const;
-    // Body of a picture thread; it gets the shared state, not the window.
-    static void get_picture(std::shared_ptr<SharedState> shared, std::string message,
-                            std::string ts, std::string lane, std::optional<double> velocity);
+    // Body of a picture thread; it gets the shared state, not the window, and the number of the
+    // selection it serves (SharedState::photo_selection).
+    static void get_picture(std::shared_ptr<SharedState> shared, std::uint64_t selection,
+                            std::string message, std::string ts, std::string lane,
+                            std::optional<double> velocity);
     // Aborts the socket of the running vehicle stream thread (a press, a release, the close).
     std::shared_ptr<helpers::tcp_client::Canceller> monitor_canceller;
 

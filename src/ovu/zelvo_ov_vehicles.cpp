@@ -131,14 +131,23 @@ std::string first_photo(const std::string& image_path_without_story) {
     return (consts::APP_PATH() / (image_path_without_story + "_p00.jpeg")).string();
 }
 
-// Reads the photos on the calling picture thread, so the GUI thread only shows them.
-void post_load_picture(std::string base, std::string vehicle_id) {
-    auto prepared = vehicle_photos::vehicle_image::prepare_photos(first_photo(base));
-    shared_ui::gui_post::post_to_frame([base = std::move(base), vehicle_id = std::move(vehicle_id),
-                                        prepared = std::move(prepared)](wxWindow& frame) {
-        if (auto* ovu = dynamic_cast<ZelvoOv*>(&frame))
-            ovu->load_picture(base, vehicle_id, prepared);
-    });
+// Has the viewer's photo worker read the photos, so the GUI thread only shows them; dropped
+// unread once another row is selected.
+void post_load_picture(const std::shared_ptr<SharedState>& shared, std::uint64_t selection,
+                       const std::string& base, const std::string& vehicle_id) {
+    using Prepared = std::shared_ptr<const vehicle_photos::vehicle_image::PreparedPhotos>;
+    vehicle_photos::vehicle_image::request_photos(
+        first_photo(base),
+        [shared, selection] {
+            return shared->photo_selection == selection && !shared->stop_threads;
+        },
+        [base, vehicle_id](Prepared prepared) {
+            shared_ui::gui_post::post_to_frame(
+                [base, vehicle_id, prepared = std::move(prepared)](wxWindow& frame) {
+                    if (auto* ovu = dynamic_cast<ZelvoOv*>(&frame))
+                        ovu->load_picture(base, vehicle_id, prepared);
+                });
+        });
 }
 
 }  // namespace
@@ -195,6 +204,8 @@ std::string ZelvoOv::get_base_tag(const std::string& title) const {
 void ZelvoOv::on_list_ctrl_vehicles_select(wxListEvent& event) {
     auto* list = dynamic_cast<VehicleList*>(event.GetEventObject());
     if (list == nullptr || list->moving_selection()) return;
+    // Whatever is being prepared for the row selected before is no longer wanted.
+    const std::uint64_t selection = ++shared->photo_selection;
     try {
         const long row = list->selected_row();
         const std::string id = get_unique_id(row);
@@ -236,9 +247,9 @@ void ZelvoOv::on_list_ctrl_vehicles_select(wxListEvent& event) {
         const std::string site = shared->vehicle_site().value_or("");
         std::string message = picture_request(status, ts, lane, site);
         helpers::thread_registry::registry().start(
-            "get_picture_" + ts,
-            [shared = shared, message = std::move(message), ts, lane, velocity]() mutable {
-                get_picture(shared, std::move(message), ts, lane, velocity);
+            "get_picture_" + ts, [shared = shared, selection, message = std::move(message), ts,
+                                  lane, velocity]() mutable {
+                get_picture(shared, selection, std::move(message), ts, lane, velocity);
             });
 
         const comm::VehicleRecord entry = not_shown_dict.at(id);
@@ -311,8 +322,9 @@ void ZelvoOv::load_picture(
         pane->Layout();
 }
 
-void ZelvoOv::get_picture(std::shared_ptr<SharedState> shared, std::string message, std::string ts,
-                          std::string lane, std::optional<double> velocity) {
+void ZelvoOv::get_picture(std::shared_ptr<SharedState> shared, std::uint64_t selection,
+                          std::string message, std::string ts, std::string lane,
+                          std::optional<double> velocity) {
     log::Logger& logger = logger_photo();
     const std::string vehicle_id = ts + "_" + lane;
     const auto base = comm::image_path_without_story(shared->vehicle_site().value_or(""), ts, lane);
@@ -322,7 +334,7 @@ void ZelvoOv::get_picture(std::shared_ptr<SharedState> shared, std::string messa
         return;
     }
     if (std::filesystem::exists(consts::APP_PATH() / (*base + "_p00.jpeg"))) {
-        post_load_picture(*base, vehicle_id);
+        post_load_picture(shared, selection, *base, vehicle_id);
         return;
     }
     const StatusDict status = shared->status_dict();
@@ -387,7 +399,7 @@ void ZelvoOv::get_picture(std::shared_ptr<SharedState> shared, std::string messa
         shared->set_offsets(vehicle_id, saved.offsets);
         if (saved.folder.empty()) continue;
         if (still_selected(shared, vehicle_id))
-            post_load_picture(saved.folder + "/" + ts + "_" + lane, vehicle_id);
+            post_load_picture(shared, selection, saved.folder + "/" + ts + "_" + lane, vehicle_id);
         logger.info("Thread for " + ts + " stopped. Image found.");
         return;
     }

@@ -11,6 +11,8 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <exception>
 #include <fstream>
 #include <map>
@@ -20,6 +22,7 @@
 #include <utility>
 
 #include "helpers/consts.h"
+#include "helpers/thread_registry.h"
 #include "shared_ui/as_typed.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
@@ -77,13 +80,26 @@ bool exists(const std::string& path) {
     return !path.empty() && fs::exists(to_path(path), ec);
 }
 
-// The slot sizes for threads other than the GUI thread, which owns IMAGE_SIZE and
-// IMAGE_SIZE_SMALL.
+// The slot sizes and the placeholder picture for threads other than the GUI thread, which owns
+// IMAGE_SIZE, IMAGE_SIZE_SMALL and PLACEHOLDER_IMAGE.
 struct SlotSizes {
     Size main, small;
+    std::string placeholder;
 };
 std::mutex slot_sizes_mutex;
 std::optional<SlotSizes> slot_sizes;
+
+std::mutex decode_probe_mutex;
+std::function<void(const std::string&)> decode_probe;
+
+void probe_decode(const std::string& path) {
+    std::function<void(const std::string&)> probe;
+    {
+        std::lock_guard lock(decode_probe_mutex);
+        probe = decode_probe;
+    }
+    if (probe) probe(path);
+}
 
 // The picture of a file, its format taken from its content; nothing when it cannot be read, with
 // the reason in `why`. It is measured from its header first and decoded only within the pixel
@@ -108,6 +124,7 @@ std::optional<wxImage> read_picture(const std::string& path, std::string& why) {
               " megapixels a photo may have";
         return std::nullopt;
     }
+    probe_decode(path);
     wxLogNull quiet;  // a failed load is ours to report, never a toolkit message box
     wxImage image;
     image.SetLoadFlags(image.GetLoadFlags() & ~wxImage::Load_Verbose);
@@ -145,31 +162,6 @@ wxWindow* find(const std::string& name) {
 }
 
 std::string slot_name(const std::string& prefix, int slot) { return prefix + std::to_string(slot); }
-
-// One step through the photo sequence, from a click or the spin button.
-void images_spinbutton(const AdjacentImageHandler& adjacent_image_handler, int direction) {
-    main_log().debug("Changing image in direction " + std::to_string(direction));
-    const std::string path = adjacent_image_handler
-                                 ? adjacent_image_handler(direction)
-                                 : adjacent_image(current_image, direction, true);
-    if (!is_regular_file(path)) return;
-    resize_image(IMAGE_MAIN, path);
-    if (adjacent_image_handler) return;
-    for (int i = -1; i <= 1; ++i) {
-        const std::string p = adjacent_image(current_image, i);
-        resize_image(slot_name(IMAGE_SCRL, i + 1), is_regular_file(p) ? p : PLACEHOLDER_IMAGE,
-                     true);
-    }
-}
-
-// Event handlers are the command boundary: a photo that cannot be shown is logged there.
-void step(const AdjacentImageHandler& adjacent_image_handler, int direction) {
-    try {
-        images_spinbutton(adjacent_image_handler, direction);
-    } catch (const std::exception& e) {
-        main_log().error(std::string("Changing the photo failed: ") + e.what());
-    }
-}
 
 // Hands a call made on a worker thread over to the GUI thread; true when it did.
 template <class F>
@@ -213,8 +205,170 @@ struct PreparedPhotos {
 
 namespace {
 
-// The photos prepared for the change_image call that runs now; nothing outside one.
+// The photos prepared for the change that runs now on the GUI thread; nothing outside one.
 const PreparedPhotos* prepared_now = nullptr;
+
+// Serves the photos of one change to the resize_image calls it makes.
+class Serving {
+  public:
+    explicit Serving(const PreparedPhotos* photos) { prepared_now = photos; }
+    ~Serving() { prepared_now = nullptr; }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+};
+
+// The photo files a change shows, each with the slots it fills: a file is read once, for every
+// slot that shows it.
+using Wanted = std::map<std::string, std::vector<Size>>;
+
+std::optional<SlotSizes> current_slot_sizes() {
+    std::lock_guard lock(slot_sizes_mutex);
+    return slot_sizes;
+}
+
+// What change_image(image_path) shows: the main photo and the stories -1, 0 and +1, or the
+// placeholder for a story that has no file.
+Wanted wanted_by_change(const std::string& image_path, const SlotSizes& sizes) {
+    Wanted wanted;
+    wanted[image_path].push_back(sizes.main);
+    const std::string vehicle = without_story(image_path);
+    for (int i = -1; i <= 1; ++i) {
+        const std::string candidate = vehicle + "_" + format_num(i) + ".jpeg";
+        wanted[exists(candidate) ? candidate : sizes.placeholder].push_back(sizes.small);
+    }
+    return wanted;
+}
+
+// Reads and fits the photos of `wanted`, one after another. Nothing when `still_wanted` says
+// no before one of them is read: a photo costs time and memory after its size, and one that
+// nobody waits for any more is not worth either.
+std::shared_ptr<PreparedPhotos> prepare(const Wanted& wanted,
+                                        const std::function<bool()>& still_wanted) {
+    auto prepared = std::make_shared<PreparedPhotos>();
+    for (const auto& [path, slots] : wanted) {
+        if (still_wanted && !still_wanted()) return nullptr;
+        std::string why;
+        const std::optional<wxImage> picture = read_picture(path, why);
+        for (const Size slot : slots) {
+            prepared->pictures.push_back(
+                {path, slot, picture ? std::optional(fitted(*picture, slot)) : std::nullopt, why});
+        }
+    }
+    return prepared;
+}
+
+// The one thread that prepares photos for the GUI thread. It takes the requests one at a time
+// in the order asked, so the memory and processor time of photos stay those of one vehicle
+// however fast the user moves on, and it drops every request no longer wanted before its next
+// photo. It runs while it has work and ends when it has none, so no thread is left waiting at
+// the end of the program.
+class PhotoWorker : public std::enable_shared_from_this<PhotoWorker> {
+  public:
+    struct Request {
+        Wanted wanted;
+        std::function<bool()> still_wanted;  // asked on the worker and on asking threads
+        std::function<void(std::shared_ptr<const PreparedPhotos>)> deliver;  // on the worker
+    };
+
+    void ask(Request request) {
+        std::lock_guard lock(mutex_);
+        // Requests nobody waits for wait no longer: the queue holds only what is still wanted.
+        std::erase_if(queue_, [](const Request& r) { return !r.still_wanted(); });
+        queue_.push_back(std::move(request));
+        if (running_) return;
+        helpers::thread_registry::registry().start(
+            "prepare_photos", [worker = shared_from_this()] { worker->run(); });
+        running_ = true;
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            Request request;
+            {
+                std::lock_guard lock(mutex_);
+                if (queue_.empty()) {
+                    running_ = false;
+                    return;
+                }
+                request = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            try {
+                auto prepared = prepare(request.wanted, request.still_wanted);
+                if (prepared && request.still_wanted()) request.deliver(std::move(prepared));
+            } catch (const std::exception& e) {
+                main_log().error(std::string("Preparing the photos failed: ") + e.what());
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::deque<Request> queue_;
+    bool running_ = false;
+};
+
+PhotoWorker& photo_worker() {
+    static const auto worker = std::make_shared<PhotoWorker>();
+    return *worker;
+}
+
+// Counts the changes of what the viewer shows (a vehicle, the placeholders, a step): a step's
+// photos are read and shown only while nothing has changed since the step.
+std::atomic<std::uint64_t> view_generation{0};
+
+// Shows the photos of a step: the new main photo and, without an adjacency handler, its story
+// neighbours (`small`, for slots 0, 1 and 2).
+void show_step(const std::string& main_path, const std::vector<std::string>& small,
+               const PreparedPhotos* prepared) {
+    const Serving serving(prepared);
+    resize_image(IMAGE_MAIN, main_path);
+    for (std::size_t slot = 0; slot < small.size(); ++slot)
+        resize_image(slot_name(IMAGE_SCRL, static_cast<int>(slot)), small[slot], true);
+}
+
+// One step through the photo sequence, from a click or the spin button. The new photos are read
+// by the photo worker; the GUI thread only shows them, unless the viewer has changed since.
+void images_spinbutton(const AdjacentImageHandler& adjacent_image_handler, int direction) {
+    main_log().debug("Changing image in direction " + std::to_string(direction));
+    const std::string path = adjacent_image_handler
+                                 ? adjacent_image_handler(direction)
+                                 : adjacent_image(current_image, direction, true);
+    if (!is_regular_file(path)) return;
+    Wanted wanted;
+    wanted[path].push_back(IMAGE_SIZE);
+    std::vector<std::string> small;
+    if (!adjacent_image_handler) {
+        for (int i = -1; i <= 1; ++i) {
+            const std::string p = adjacent_image(current_image, i);
+            small.push_back(is_regular_file(p) ? p : PLACEHOLDER_IMAGE);
+            wanted[small.back()].push_back(IMAGE_SIZE_SMALL);
+        }
+    }
+    const std::uint64_t generation = ++view_generation;
+    const auto still_wanted = [generation] { return view_generation == generation; };
+    photo_worker().ask(
+        {std::move(wanted), still_wanted,
+         [path, small, still_wanted](std::shared_ptr<const PreparedPhotos> prepared) {
+             handed_to_gui_thread([path, small, still_wanted, prepared = std::move(prepared)] {
+                 if (!still_wanted()) return;
+                 try {
+                     show_step(path, small, prepared.get());
+                 } catch (const std::exception& e) {
+                     main_log().error(std::string("Changing the photo failed: ") + e.what());
+                 }
+             });
+         }});
+}
+
+// Event handlers are the command boundary: a step that cannot be made is logged there.
+void step(const AdjacentImageHandler& adjacent_image_handler, int direction) {
+    try {
+        images_spinbutton(adjacent_image_handler, direction);
+    } catch (const std::exception& e) {
+        main_log().error(std::string("Changing the photo failed: ") + e.what());
+    }
+}
 
 }  // namespace
 
@@ -230,42 +384,34 @@ void load(const fs::path& program_folder, std::optional<int> screen_height) {
     }
     {
         std::lock_guard lock(slot_sizes_mutex);
-        slot_sizes = SlotSizes{IMAGE_SIZE, IMAGE_SIZE_SMALL};
+        slot_sizes = SlotSizes{IMAGE_SIZE, IMAGE_SIZE_SMALL, PLACEHOLDER_IMAGE};
     }
     loaded = true;
 }
 
 std::shared_ptr<const PreparedPhotos> prepare_photos(const std::string& image_path) {
-    auto prepared = std::make_shared<PreparedPhotos>();
-    std::optional<SlotSizes> sizes;
-    {
-        std::lock_guard lock(slot_sizes_mutex);
-        sizes = slot_sizes;
-    }
-    if (!sizes) return prepared;
-    // Each file is read once, for every slot that shows it.
-    std::map<std::string, std::vector<Size>> slots_of;
-    slots_of[image_path].push_back(sizes->main);
-    const std::string vehicle = without_story(image_path);
-    for (int i = -1; i <= 1; ++i) {
-        const std::string candidate = vehicle + "_" + format_num(i) + ".jpeg";
-        if (exists(candidate)) slots_of[candidate].push_back(sizes->small);
-    }
-    for (const auto& [path, slots] : slots_of) {
-        std::string why;
-        const std::optional<wxImage> picture = read_picture(path, why);
-        for (const Size slot : slots) {
-            prepared->pictures.push_back(
-                {path, slot, picture ? std::optional(fitted(*picture, slot)) : std::nullopt, why});
-        }
-    }
-    return prepared;
+    const std::optional<SlotSizes> sizes = current_slot_sizes();
+    if (!sizes) return std::make_shared<PreparedPhotos>();
+    return prepare(wanted_by_change(image_path, *sizes), {});
+}
+
+void request_photos(const std::string& image_path, std::function<bool()> still_wanted,
+                    std::function<void(std::shared_ptr<const PreparedPhotos>)> deliver) {
+    const std::optional<SlotSizes> sizes = current_slot_sizes();
+    if (!sizes) return;
+    photo_worker().ask(
+        {wanted_by_change(image_path, *sizes), std::move(still_wanted), std::move(deliver)});
 }
 
 void make_vehicle_image(wxWindow* panel, AdjacentImageHandler adjacent_image_handler,
                         bool show_image) {
     ensure_loaded();
     viewer_panel = panel;
+    // A step whose photos are still being read when the viewer goes is dropped unread.
+    panel->Bind(wxEVT_DESTROY, [panel](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == panel) ++view_generation;
+        event.Skip();
+    });
     auto* sizer_panel = new wxBoxSizer(wxHORIZONTAL);
 
     wxWindow* main_photo = make_static_bitmap(panel, sizer_panel, IMAGE_MAIN, IMAGE_LABEL_MAIN,
@@ -439,13 +585,9 @@ void change_image(const std::string& image_path, const std::optional<OffsetMap>&
         });
         return;
     }
+    ++view_generation;  // a step still on its way would cover this vehicle
     // Prepared photos serve this call only.
-    struct Serving {
-        explicit Serving(const PreparedPhotos* photos) { prepared_now = photos; }
-        ~Serving() { prepared_now = nullptr; }
-        Serving(const Serving&) = delete;
-        Serving& operator=(const Serving&) = delete;
-    } serving(prepared.get());
+    const Serving serving(prepared.get());
     const bool have_offsets = offsets && !offsets->empty();
     current_image = image_path;
     // A vehicle without offsets shows none, never those of the vehicle shown before it.
@@ -473,12 +615,18 @@ void change_image(const std::string& image_path, const std::optional<OffsetMap>&
 void set_placeholders() {
     if (handed_to_gui_thread([] { set_placeholders(); })) return;
     ensure_loaded();
+    ++view_generation;
     current_image.reset();
     image_offsets.reset();
     resize_image(IMAGE_MAIN, PLACEHOLDER_IMAGE);
     for (int slot = 0; slot < 3; ++slot) {
         resize_image(slot_name(IMAGE_SCRL, slot), PLACEHOLDER_IMAGE, true);
     }
+}
+
+void set_decode_probe(std::function<void(const std::string& path)> probe) {
+    std::lock_guard lock(decode_probe_mutex);
+    decode_probe = std::move(probe);
 }
 
 }  // namespace vehicle_photos::vehicle_image

@@ -93,6 +93,16 @@ struct PreparedPhotos;
 // nothing before the viewer is loaded.
 std::shared_ptr<const PreparedPhotos> prepare_photos(const std::string& image_path);
 
+// Asks the viewer's one photo worker for what prepare_photos(image_path) makes. The worker
+// prepares one request at a time, in the order asked (the viewer's own steps among them), and
+// drops a request, before each of its photos, once `still_wanted` says no; so however fast
+// the user moves on, the photos of one vehicle are read at a time, and those of a vehicle no
+// longer selected are not read. `still_wanted` is asked on the worker and on asking threads;
+// `deliver` gets the photos on the worker and hands them to the GUI thread. Asks nothing before
+// the viewer is loaded.
+void request_photos(const std::string& image_path, std::function<bool()> still_wanted,
+                    std::function<void(std::shared_ptr<const PreparedPhotos>)> deliver);
+
 // Shows a vehicle from its story-0 photo: the main slot and the stories -1, 0 and +1 in the
 // small slots. A vehicle without offsets shows no offsets. A photo found in `prepared` is shown
 // from there, any other is read now. Safe to call from any thread: off the GUI thread the photos
@@ -103,5 +113,9 @@ void change_image(const std::string& image_path,
 
 // Clears the viewer back to the placeholder pictures. Safe to call from any thread.
 void set_placeholders();
+
+// Tests: called on the thread that decodes a photo, just before it decodes it, with the photo's
+// path; it may hold that thread. Empty: none.
+void set_decode_probe(std::function<void(const std::string& path)> probe);
 
 }  // namespace vehicle_photos::vehicle_image

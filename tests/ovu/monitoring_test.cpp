@@ -7,6 +7,7 @@
 #include <wx/panel.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "ovu_fixture.h"
 #include "shared_ui/notebook.h"
 #include "shared_ui/strings.h"
+#include "support/decode_probe.h"
 #include "support/refused_markup.h"
 #include "vehicle_photos/vehicle_image.h"
 
@@ -201,6 +203,51 @@ TEST_F(MonitoringTest, RowsInChosenUnitsNewestOnTopFollowedWithPhotosAndSchemati
     ts1_base.resize(ts1_base.size() - std::string("_p00.jpeg").size());
     window->load_picture(ts1_base, std::string(TS1) + "_2");
     EXPECT_NE(vehicle_photos::vehicle_image::current_image->find(TS2), std::string::npos);
+}
+
+bool thread_running(const std::string& name) {
+    const auto names = helpers::thread_registry::registry().running();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Photos are prepared for the newest selection only, one vehicle at a time, and never on the
+// GUI thread. While the first photo of one vehicle is being read, the user selects a second
+// vehicle and then a third: the first reads no further photo, the second none at all, and the
+// third is shown.
+TEST_F(MonitoringTest, PhotosArePreparedForTheNewestSelectionOnly) {
+    for (const char* ts : {TS1, TS2, TS3}) {
+        for (const char* story : {"n01", "p00", "p01"}) {
+            fs::create_directories(cached(ts, "1", story).parent_path());
+            write_file(cached(ts, "1", story), Fake::photo(std::nullopt));
+        }
+    }
+    fake.set_output_script({{Fake::vehicle_document(TS1, "1", "S1", wim("10")), 0ms},
+                            {Fake::vehicle_document(TS2, "1", "S1", wim("10")), 0ms},
+                            {Fake::vehicle_document(TS3, "1", "S1", wim("10")), 0ms}});
+    click_toggle(true);
+    namespace vi = vehicle_photos::vehicle_image;
+    const auto shows = [](const char* ts) {
+        return vi::current_image.has_value() && vi::current_image->find(ts) != std::string::npos;
+    };
+    ASSERT_TRUE(until([&] { return list().rows() == 3 && shows(TS3); }));
+    vi::set_placeholders();
+
+    DecodeProbe probe([](const std::string& path) { return path.find(TS1) != std::string::npos; });
+    list().select(2);  // TS1
+    ASSERT_TRUE(until([&] { return probe.holding(); }));
+    list().select(1);  // TS2, while a photo of TS1 is read
+    ASSERT_TRUE(until([&] { return !thread_running("get_picture_" + std::string(TS2)); }));
+    list().select(0);  // TS3
+    ASSERT_TRUE(until([&] { return !thread_running("get_picture_" + std::string(TS3)); }));
+    probe.release();
+    ASSERT_TRUE(until([&] { return shows(TS3); }));
+    pump_events();
+
+    EXPECT_EQ(probe.count(TS1), 1);  // the photo being read when the user moved on
+    EXPECT_EQ(probe.count(TS2), 0);  // left before its turn came
+    EXPECT_EQ(probe.count(TS3), 3);  // n01, p00 (for two slots) and p01
+    EXPECT_EQ(probe.most_at_once(), 1);
+    EXPECT_FALSE(probe.any_on_gui_thread());
 }
 
 // The highest resident memory of the process so far, in kB.

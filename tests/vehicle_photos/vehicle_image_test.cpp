@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "helpers/consts.h"
 #include "shared_ui/dialogs.h"
 #include "shared_ui/find_window.h"
+#include "support/decode_probe.h"
 #include "support/gui_test.h"
 #include "support/test_paths.h"
 #include "vorpel_helpers/log.h"
@@ -138,6 +140,21 @@ class PhotoViewer : public ::testing::Test {
         frame_->Show();
         frame_->Layout();
         ovu_test::pump_events();
+    }
+
+    // Pumps events until `done`, for at most ten seconds; whether it came true.
+    static bool until(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            ovu_test::pump_events(1);
+            wxMilliSleep(10);
+        }
+        return done();
+    }
+    // What the four slots show once a step's photos, read off the GUI thread, are set: waits
+    // for `expected` and returns what is shown then.
+    std::vector<Tint> settles_on(const std::vector<Tint>& expected) {
+        until([&] { return tints() == expected; });
+        return tints();
     }
 
     wxGenericStaticBitmap& photo(const std::string& name) {
@@ -281,27 +298,84 @@ TEST_F(PhotoViewer, StepsAcrossStories) {
 
     spin_event(wxEVT_SPIN_DOWN);  // the down arrow: next story
     EXPECT_EQ(vi::current_image, p01);
-    EXPECT_EQ(tints(), (std::vector<T>{T::blue, T::green, T::blue, T::yellow}));
+    EXPECT_EQ(settles_on({T::blue, T::green, T::blue, T::yellow}),
+              (std::vector<T>{T::blue, T::green, T::blue, T::yellow}));
     EXPECT_EQ(labels(), (std::vector<std::string>{"1: 3.75m", "0: 0.0m", "1: 3.75m", "2: 7.5m"}));
 
     click("photo_2");
-    EXPECT_EQ(tints(), (std::vector<T>{T::yellow, T::blue, T::yellow, T::placeholder}));
+    EXPECT_EQ(settles_on({T::yellow, T::blue, T::yellow, T::placeholder}),
+              (std::vector<T>{T::yellow, T::blue, T::yellow, T::placeholder}));
     EXPECT_EQ(label("photo_label_2"), "");
 
     click("photo_2");  // past the last story: nothing changes
+    ovu_test::pump_events();
     EXPECT_EQ(tints(), (std::vector<T>{T::yellow, T::blue, T::yellow, T::placeholder}));
 
     click("photo_1");           // the middle photo does not step
     click("photo_0");           // previous story
     spin_event(wxEVT_SPIN_UP);  // the up arrow: previous story
     EXPECT_EQ(vi::current_image, p00);
-    EXPECT_EQ(tints(), (std::vector<T>{T::green, T::red, T::green, T::blue}));
+    EXPECT_EQ(settles_on({T::green, T::red, T::green, T::blue}),
+              (std::vector<T>{T::green, T::red, T::green, T::blue}));
 
     spin_event(wxEVT_SPIN_UP);
-    EXPECT_EQ(tints(), (std::vector<T>{T::red, T::placeholder, T::red, T::green}));
+    EXPECT_EQ(settles_on({T::red, T::placeholder, T::red, T::green}),
+              (std::vector<T>{T::red, T::placeholder, T::red, T::green}));
     spin_event(wxEVT_SPIN_UP);  // before the first story: nothing changes
+    ovu_test::pump_events();
     EXPECT_EQ(tints(), (std::vector<T>{T::red, T::placeholder, T::red, T::green}));
     EXPECT_EQ(labels(), (std::vector<std::string>{"-1: -2.5m", "", "-1: -2.5m", "0: 0.0m"}));
+}
+
+// A step reads its photos off the GUI thread: the window answers while they are read, and the
+// GUI thread sets the bitmaps once they are ready.
+TEST_F(PhotoViewer, AStepReadsItsPhotosOffTheGuiThread) {
+    folder_.photo("n01", T::red);
+    const std::string p00 = folder_.photo("p00", T::green);
+    folder_.photo("p01", T::blue);
+    folder_.photo("p02", T::yellow);
+    build();
+    vi::change_image(p00, vi::OffsetMap{{0, 0.0}, {1, 3.75}});
+
+    ovu_test::DecodeProbe probe([](const std::string&) { return true; });
+    spin_event(wxEVT_SPIN_DOWN);
+    ASSERT_TRUE(until([&] { return probe.holding(); }));
+    bool answered = false;
+    wxTheApp->CallAfter([&] { answered = true; });
+    EXPECT_TRUE(until([&] { return answered; }));  // the window answers while a photo is read
+    EXPECT_EQ(tints(), (std::vector<T>{T::green, T::red, T::green, T::blue}));
+
+    probe.release();
+    EXPECT_EQ(settles_on({T::blue, T::green, T::blue, T::yellow}),
+              (std::vector<T>{T::blue, T::green, T::blue, T::yellow}));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"1: 3.75m", "0: 0.0m", "1: 3.75m", ""}));
+    EXPECT_FALSE(probe.any_on_gui_thread());
+    EXPECT_EQ(probe.count("_p02.jpeg"), 1);  // each photo is read once, for every slot it fills
+}
+
+// A second step while the first one's photos are read: the first step's photos are dropped
+// unread and the viewer ends on the second.
+TEST_F(PhotoViewer, AStepOvertakenByAnotherIsDroppedUnread) {
+    folder_.photo("n01", T::red);
+    const std::string p00 = folder_.photo("p00", T::green);
+    folder_.photo("p01", T::blue);
+    folder_.photo("p02", T::yellow);
+    build();
+    vi::change_image(p00);
+    ovu_test::DecodeProbe probe([](const std::string&) { return true; });
+    spin_event(wxEVT_SPIN_DOWN);
+    ASSERT_TRUE(until([&] { return probe.holding(); }));
+    spin_event(wxEVT_SPIN_DOWN);
+    probe.release();
+    EXPECT_EQ(settles_on({T::yellow, T::blue, T::yellow, T::placeholder}),
+              (std::vector<T>{T::yellow, T::blue, T::yellow, T::placeholder}));
+    ovu_test::pump_events();
+    EXPECT_EQ(tints(), (std::vector<T>{T::yellow, T::blue, T::yellow, T::placeholder}));
+    // Of the first step only the photo held was read; p01 and p02 once, for the second step.
+    EXPECT_EQ(probe.count("_p00.jpeg"), 1);
+    EXPECT_EQ(probe.count("_p01.jpeg"), 1);
+    EXPECT_EQ(probe.count("_p02.jpeg"), 1);
+    EXPECT_EQ(probe.most_at_once(), 1);
 }
 
 TEST_F(PhotoViewer, FoldersNamedLikeStoriesDoNotDisturbLabelsOrSteps) {
@@ -312,7 +386,7 @@ TEST_F(PhotoViewer, FoldersNamedLikeStoriesDoNotDisturbLabelsOrSteps) {
     vi::change_image(p00, vi::OffsetMap{{0, 0.5}, {1, 1.5}});
     EXPECT_EQ(labels(), (std::vector<std::string>{"0: 0.5m", "", "0: 0.5m", "1: 1.5m"}));
     spin_event(wxEVT_SPIN_DOWN);
-    EXPECT_EQ(tint("photo_main"), T::blue);
+    EXPECT_TRUE(until([&] { return tint("photo_main") == T::blue; }));
     EXPECT_EQ(label("photo_label_main"), "1: 1.5m");
 }
 
@@ -386,8 +460,10 @@ TEST_F(PhotoViewer, AnAdjacencyHandlerDecidesTheMainPhotoOnly) {
     });
     vi::change_image(p00);
     spin_event(wxEVT_SPIN_DOWN);
-    EXPECT_EQ(tints(), (std::vector<T>{T::yellow, T::red, T::green, T::placeholder}));
+    EXPECT_EQ(settles_on({T::yellow, T::red, T::green, T::placeholder}),
+              (std::vector<T>{T::yellow, T::red, T::green, T::placeholder}));
     spin_event(wxEVT_SPIN_UP);  // the handler names no file: nothing changes
+    ovu_test::pump_events();
     EXPECT_EQ(tint("photo_main"), T::yellow);
     EXPECT_EQ(asked, (std::vector<int>{1, -1}));
 }
