@@ -338,6 +338,35 @@ TEST_F(Commands, XmlPastAReadersBoundIsToldAsSuchAndNothingChanges) {
     EXPECT_GE(logged(std::string(ovu_test::PAST_THE_BOUND)), 0);
 }
 
+// Kept elements are written with the namespace they were read in, each declaring it: the saved
+// file is read back by Load as silently as the file it came from.
+TEST_F(Commands, AFileOfManyKeptNamespacedElementsIsReadBackAfterItsSave) {
+    config::zelvo_i_version = 4;
+    std::string kept;
+    for (int i = 0; i < 70; ++i)
+        kept += "<x:k" + std::to_string(i) + ">v</x:k" + std::to_string(i) + ">";
+    const auto path = dir / "ns.xml";
+    ovu_test::write_file(path,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<conf xmlns:x=\"urn:x\">"
+                         "<modules><module type=\"rcv\"><name>rcv1</name>" +
+                             kept + "</module></modules></conf>");
+    load(path.string());
+    ASSERT_EQ(page_names(), (std::vector<std::string>{"rcv1"}));
+    const auto saved = dir / "saved.xml";
+    choose(saved.string());
+    window->on_save();
+    const std::string text = ovu_test::read_file(saved);
+    EXPECT_NE(text.find("<x:k69"), std::string::npos) << text.substr(0, 400);
+    window->on_new();
+    load(saved.string());
+    EXPECT_TRUE(dialogs->messages.empty()) << last_message();
+    EXPECT_EQ(page_names(), (std::vector<std::string>{"rcv1"}));
+    const auto again = dir / "again.xml";
+    choose(again.string());
+    window->on_save();
+    EXPECT_EQ(ovu_test::read_file(again), text);
+}
+
 // An empty update channel in a loaded XML file is "stable", not the channel shown before.
 TEST_F(Commands, EmptyUpdateChannelOfAnXmlFileIsStable) {
     const auto path = dir / "empty.xml";
