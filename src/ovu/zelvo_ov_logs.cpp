@@ -131,11 +131,11 @@ void no_service_box(const StatusDict& status) {
              "Connection failed", wxOK | wxICON_ERROR);
 }
 
-// One exchange for a worker; nothing when no connection could be made (the box is shown).
+// One exchange for a worker with the service at `status`, the address the job took when it
+// started; nothing when no connection could be made (the box is shown).
 std::optional<vorpel_helpers::xml::ElementTree> ask_service(
-    const std::shared_ptr<SharedState>& shared, const std::string& message,
-    const std::function<void()>& on_sent = {}) {
-    const StatusDict status = shared->status_dict();
+    const std::shared_ptr<SharedState>& shared, const StatusDict& status,
+    const std::string& message, const std::function<void()>& on_sent = {}) {
     auto reply = comm::get_xml_response(
         {status.ip, status.communication}, message, shared->new_canceller(),
         [](const std::string& warning) { main_log().warning(warning); }, on_sent,
@@ -152,12 +152,11 @@ std::string decoded_content(const vorpel_helpers::xml::Element& root) {
 }
 
 // The box text of a job's failure: a reply or report refused by a reader's bound is named with
-// where it came from and the bound it passes, not told as a fault of the exchange; any other
-// failure is `prefix` and the failure's own text.
+// the address it came from (`status`, the job's) and the bound it passes, not told as a fault
+// of the exchange; any other failure is `prefix` and the failure's own text.
 std::string failure_text(const std::exception& error, const std::string& prefix,
-                         const std::string& document, const SharedState& shared) {
+                         const std::string& document, const StatusDict& status) {
     if (const auto* refusal = dynamic_cast<const vorpel_helpers::xml::BoundError*>(&error)) {
-        const StatusDict status = shared.status_dict();
         return comm::not_read_text(
             document + " sent by ZeLVO-I at " + status.ip + ":" + status.communication, *refusal);
     }
@@ -198,18 +197,19 @@ void ZelvoOv::on_download_log(wxCommandEvent& event) {
 }
 
 void ZelvoOv::get_log(std::shared_ptr<SharedState> shared, std::string message) {
+    const StatusDict status = shared->status_dict();
     try {
-        const auto reply = ask_service(shared, message, [] { set_pane(RECEIVING); });
+        const auto reply = ask_service(shared, status, message, [] { set_pane(RECEIVING); });
         if (!reply) return;
         const auto root = reply->root();
-        const auto status = comm::child_text(root, comm::R_STATUS);
-        if (status == comm::STATUS_OK) {
+        const auto answer = comm::child_text(root, comm::R_STATUS);
+        if (answer == comm::STATUS_OK) {
             fill_pane(*shared, helpers::text_forms::displayable_text(decoded_content(root)));
             return;
         }
         set_pane("");
         const auto text = comm::child_text(root, comm::R_MESSAGE);
-        show_box("System responded with status " + comm::cut_text(status.value_or("")) + ": " +
+        show_box("System responded with status " + comm::cut_text(answer.value_or("")) + ": " +
                      (text ? comm::cut_text(*text) : std::string("no message")),
                  "Completed", wxOK | wxCENTRE);
     } catch (const std::exception& e) {
@@ -217,7 +217,7 @@ void ZelvoOv::get_log(std::shared_ptr<SharedState> shared, std::string message) 
         main_log().warning(std::string("The module log could not be downloaded: ") + e.what());
         set_pane("");
         show_box(
-            failure_text(e, "The module log could not be downloaded: ", "The module log", *shared),
+            failure_text(e, "The module log could not be downloaded: ", "The module log", status),
             "Download failed!", wxOK | wxICON_WARNING);
     }
 }
@@ -237,8 +237,9 @@ void ZelvoOv::download_zlvstat(std::shared_ptr<SharedState> shared) {
         if (auto* list = shared_ui::find_typed<wxListCtrl>(&ovu, consts::LIST_CTRL_ZLVSTAT))
             list->ClearAll();
     });
+    const StatusDict status = shared->status_dict();
     try {
-        const auto reply = ask_service(shared, comm::form_message({}, comm::CMD_ZLVSTAT));
+        const auto reply = ask_service(shared, status, comm::form_message({}, comm::CMD_ZLVSTAT));
         if (!reply) return;
         const auto root = reply->root();
         if (comm::child_text(root, comm::R_STATUS) != comm::STATUS_OK) {
@@ -256,7 +257,7 @@ void ZelvoOv::download_zlvstat(std::shared_ptr<SharedState> shared) {
         });
     } catch (const std::exception& e) {
         main_log().warning(std::string("The statistics could not be downloaded: ") + e.what());
-        show_box(failure_text(e, "Failed to obtain zlvstat: ", "The statistics report", *shared),
+        show_box(failure_text(e, "Failed to obtain zlvstat: ", "The statistics report", status),
                  "Failed", wxOK | wxICON_WARNING, true);
     }
 }

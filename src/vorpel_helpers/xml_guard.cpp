@@ -16,7 +16,9 @@ namespace vorpel_helpers::xml_guard {
 
 namespace {
 
-// Names hashed with a seed of their own, so no document can be written to fill one chain.
+// Names hashed with a seed of this run's own, so no document can be written against the
+// table's bucket layout. Names whose standard hashes are equal (which takes deliberate work
+// against that hash) would still share a bucket; the bound on names caps what that costs.
 struct SeededHash {
     std::size_t seed = std::random_device{}();
     std::size_t operator()(const std::string& s) const {
