@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "bench_cases.h"
+#include "bench_window.h"
 #include "fakes/fake_service.h"
 #include "helpers/consts.h"
 #include "helpers/thread_registry.h"
@@ -25,20 +26,11 @@
 
 namespace {
 
+using ovu_bench::pump;
+using ovu_bench::rss_mb;
+
 using Clock = std::chrono::steady_clock;
 constexpr int VEHICLES = 100000;
-
-double rss_mb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
-void pump() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-}
 
 std::string ts_of(std::size_t n) {
     char text[64];

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench_cases.h"
+#include "bench_window.h"
 #include "fakes/fake_service.h"
 #include "helpers/consts.h"
 #include "helpers/thread_registry.h"
@@ -35,20 +36,15 @@
 
 namespace {
 
+using ovu_bench::pump;
+using ovu_bench::SilentDialogs;
+
 namespace consts = helpers::consts;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Fake = ovu_test::FakeService;
 const char TS1[] = "2024-05-06-07-08-09-123456";
 const char TS2[] = "2024-05-06-07-08-10-500000";
-
-class SilentDialogs : public shared_ui::Dialogs {
-  public:
-    int message_box(const wxString& message, const wxString&, long, wxWindow*) override {
-        std::printf("message box: %s\n", message.utf8_str().data());
-        return wxOK;
-    }
-};
 
 // Counts the main log's lines that begin with a text.
 class LineCounter : public vorpel_helpers::log::Handler {
@@ -70,11 +66,6 @@ double peak_mb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-void pump() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
 }
 
 // Starts `start`, pumps until `done` and for 1 s after; prints the longest timer gap.
@@ -131,14 +122,7 @@ struct Client {
     ovu::VehicleList& list() {
         return shared_ui::require_window<ovu::VehicleList>(window, consts::LIST_CTRL);
     }
-    void press_monitor() {
-        auto& toggle = shared_ui::require_window<wxToggleButton>(window, consts::BTN_MONITOR);
-        toggle.Enable();
-        toggle.SetValue(true);
-        wxCommandEvent press(wxEVT_TOGGLEBUTTON, toggle.GetId());
-        press.SetEventObject(&toggle);
-        toggle.ProcessWindowEvent(press);
-    }
+    void press_monitor() { ovu_bench::press_monitor(window); }
 };
 
 const std::string WIM =

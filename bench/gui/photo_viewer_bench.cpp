@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench_cases.h"
+#include "bench_window.h"
 #include "fakes/fake_service.h"
 #include "helpers/communication_pictures.h"
 #include "helpers/consts.h"
@@ -43,6 +44,10 @@
 
 namespace {
 
+using ovu_bench::pump;
+using ovu_bench::rss_mb;
+using ovu_bench::SilentDialogs;
+
 namespace consts = helpers::consts;
 namespace fs = std::filesystem;
 namespace vi = vehicle_photos::vehicle_image;
@@ -52,13 +57,6 @@ using Fake = ovu_test::FakeService;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double rss_mb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
 // The highest resident memory since the last reset_peak(), from the kernel's own mark.
@@ -102,11 +100,6 @@ class ThreadPeak {
     std::atomic<int> peak_{0};
     std::thread sampler_;
 };
-
-void pump() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-}
 
 void pump_for(std::chrono::milliseconds period) {
     const auto start = Clock::now();
@@ -172,14 +165,6 @@ fs::path cache_file(const fs::path& folder, const std::string& ts, const std::st
     return folder / (*base + "_" + story + ".jpeg");
 }
 
-class SilentDialogs : public shared_ui::Dialogs {
-  public:
-    int message_box(const wxString& message, const wxString&, long, wxWindow*) override {
-        std::printf("message box: %s\n", message.utf8_str().data());
-        return wxOK;
-    }
-};
-
 // A main window on the fake service, shown, on a program folder of its own.
 struct Client {
     ovu_test::TempDir folder;
@@ -216,14 +201,7 @@ struct Client {
     ovu::VehicleList& list() {
         return shared_ui::require_window<ovu::VehicleList>(window, consts::LIST_CTRL);
     }
-    void press_monitor() {
-        auto& toggle = shared_ui::require_window<wxToggleButton>(window, consts::BTN_MONITOR);
-        toggle.Enable();
-        toggle.SetValue(true);
-        wxCommandEvent press(wxEVT_TOGGLEBUTTON, toggle.GetId());
-        press.SetEventObject(&toggle);
-        toggle.ProcessWindowEvent(press);
-    }
+    void press_monitor() { ovu_bench::press_monitor(window); }
     // The tint of the middle of the main photo as shown.
     Tint main_tint() {
         auto* photo = dynamic_cast<wxGenericStaticBitmap*>(

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench_cases.h"
+#include "bench_window.h"
 #include "fakes/fake_service.h"
 #include "helpers/consts.h"
 #include "helpers/thread_registry.h"
@@ -27,23 +28,13 @@
 
 namespace {
 
+using ovu_bench::pump;
+using ovu_bench::SilentDialogs;
+
 namespace consts = helpers::consts;
 using Clock = std::chrono::steady_clock;
 constexpr int ENTRIES = 333000;
 constexpr std::size_t LOG_BYTES = 20u * 1000u * 1000u;
-
-class SilentDialogs : public shared_ui::Dialogs {
-  public:
-    int message_box(const wxString& message, const wxString&, long, wxWindow*) override {
-        std::printf("message box: %s\n", message.utf8_str().data());
-        return wxOK;
-    }
-};
-
-void pump() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-}
 
 // Entries of single values and groups of two items, numbered so that document order and name
 // order differ: about 27 bytes an entry.
